@@ -44,7 +44,7 @@ GameSession::GameSession(Parts parts)
     , m_scenes(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.scenes)))
     , m_quests(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.quests)))
     , m_store(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.store)))
-    , m_social(drawingOn(m_shell->parts().viewManager, std::move(parts.social)))
+    , m_social(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.social)))
     , m_garden(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.garden)))
 {
     // The other subsystems' popups point with the quest icons' arrows (held weakly: they go with

@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/player/UserModel.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr const char* kChallengesGet = "challenges.get";
 
-std::shared_ptr<ChallengeManager>& challengeSlot()
-{
-    return SocialSession::current().challenges();
-}
-
 // The reply's challenges as list entries; an empty list for an empty or missing payload.
 std::vector<Value> challengesOf(const Value& reply)
 {
@@ -40,15 +36,18 @@ std::vector<Value> challengesOf(const Value& reply)
 
 std::shared_ptr<ChallengeManager> ChallengeManager::sharedInstance()
 {
-    auto& slot = challengeSlot();
-    if (!slot)
-        slot = std::shared_ptr<ChallengeManager>(new ChallengeManager());
-    return slot;
+    return SocialSession::currentChallengeManager();
+}
+
+ChallengeManager::ChallengeManager(std::weak_ptr<ServerSession> server, std::weak_ptr<SocialSession> social)
+    : m_server(std::move(server))
+    , m_social(std::move(social))
+{
 }
 
 void ChallengeManager::run(int actionId, const char* name, Value parameters)
 {
-    ActionManager::sharedInstance()->executeActionId(actionId, name, weak_from_this(), std::move(parameters));
+    ServerSession::of(m_server).actions()->executeActionId(actionId, name, weak_from_this(), std::move(parameters));
 }
 
 void ChallengeManager::sendChallenge(const std::string& receiverUid, const std::string& missionId)
@@ -78,9 +77,12 @@ void ChallengeManager::getAllChallenge()
 void ChallengeManager::executionCompletedWithActionId(int actionId, const Value& object)
 {
     auto& centre = NotificationCenter::defaultCenter();
+    auto friends = FriendModel::of(ServerSession::of(m_server));
+    auto social = m_social.lock();
     switch (actionId) {
     case kGetAllId:
-        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        if (friends)
+            friends->setChallengeList(challengesOf(object));
         centre.post(StartupJobRunner::kInitialItemLoaded, nullptr);
         return;
     case kSendId: {
@@ -92,16 +94,19 @@ void ChallengeManager::executionCompletedWithActionId(int actionId, const Value&
         return;
     }
     case kAcceptId: {
-        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        if (friends)
+            friends->setChallengeList(challengesOf(object));
         centre.post(SocialManager::kUpdateSocialData, nullptr);
-        if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(names::kSocialPopUp))
+        auto views = social ? social->parts().views.lock() : nullptr;
+        if (auto popup = views ? views->getPopupIfOpen(names::kSocialPopUp) : nullptr)
             popup->close();
-        if (auto host = ISocialGameHost::installed())
+        if (auto host = social ? social->parts().gameHost : nullptr)
             host->startSelectPanel();
         return;
     }
     case kDeclineId:
-        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        if (friends)
+            friends->setChallengeList(challengesOf(object));
         centre.post(SocialManager::kUpdateSocialData, nullptr);
         return;
     default: return;
@@ -138,7 +143,7 @@ void ChallengeDeclineAction::execute()
 
 void GetFriendChallengeAction::execute()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     sendServiceCall(kChallengesGet,
         Value::array(
             { Value::dictionary({ { "user_id", user && user->userId() ? Value(*user->userId()) : Value() } }) }));

@@ -8,10 +8,14 @@
 
 namespace tessaly {
 
+class ServerSession;
+class SocialSession;
+
 // The one point that speaks to the server's challenges: sends a challenge, accepts or declines
 // one received, fetches the list, and turns the replies into the friend model's challenge list,
 // popups and screen changes. A failed call is left to the gateway's error handling. One instance
-// for the program; tests reset it. Main thread only.
+// for each game session, which makes it with the game's server session and itself. Main thread
+// only.
 class ChallengeManager : public ActionManagerDelegate, public std::enable_shared_from_this<ChallengeManager> {
 public:
     static constexpr int kGetAllId = 1003;
@@ -21,6 +25,8 @@ public:
 
     static std::shared_ptr<ChallengeManager> sharedInstance();
 
+    ChallengeManager(std::weak_ptr<ServerSession> server, std::weak_ptr<SocialSession> social);
+
     void sendChallenge(const std::string& receiverUid, const std::string& missionId);
     void acceptChallenge(const std::string& challengeId);
     void declineChallenge(const std::string& challengeId);
@@ -29,8 +35,10 @@ public:
     void executionCompletedWithActionId(int actionId, const Value& object) override;
 
 private:
-    ChallengeManager() = default;
     void run(int actionId, const char* name, Value parameters);
+
+    std::weak_ptr<ServerSession> m_server;
+    std::weak_ptr<SocialSession> m_social;
 };
 
 // The challenge calls; each hands the whole reply on and leaves a failure to the gateway.

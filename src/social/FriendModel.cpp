@@ -2,6 +2,7 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ModelManager.h"
 #include "social/CommunityUserVO.h"
 #include "social/NeighborVO.h"
@@ -42,7 +43,14 @@ FriendModel::~FriendModel() = default;
 
 std::shared_ptr<FriendModel> FriendModel::sharedInstance()
 {
-    auto models = ModelManager::getModelManagerInstance();
+    return of(ServerSession::innermost());
+}
+
+std::shared_ptr<FriendModel> FriendModel::of(ServerSession& server)
+{
+    auto models = server.models();
+    if (!models)
+        return nullptr;
     if (!models->isRegistered(kClassName))
         models->registerModel<FriendModel>(kClassName);
     return models->getModelAs<FriendModel>(kClassName);

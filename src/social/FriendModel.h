@@ -15,6 +15,7 @@ namespace tessaly {
 class CommunityUserVO;
 class NeighborVO;
 class PendingUserVO;
+class ServerSession;
 
 // Everything the game knows of the player's social circle: neighbours, the community, neighbour
 // requests both ways, the requests inbox by kind, the challenges received and the neighbour whose
@@ -34,6 +35,8 @@ public:
 
     // The registry's instance (registered on first use when the installed registry lacks it).
     static std::shared_ptr<FriendModel> sharedInstance();
+    // The instance of that game's registry, registered there on first use likewise.
+    static std::shared_ptr<FriendModel> of(ServerSession& server);
 
     // ---- Properties, in declaration order.
     const std::vector<Value>& pendingUserRequestInboxVOList() const { return m_pendingUserRequestInboxVOList; }

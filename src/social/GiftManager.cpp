@@ -5,6 +5,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/vo/RecordFields.h"
 #include "shell/IMainViewController.h"
@@ -12,22 +13,9 @@
 #include "social/GiftVO.h"
 #include "social/SocialSession.h"
 
-#include <mutex>
-
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GiftManager>& giftManagerSlot()
-{
-    return SocialSession::current().gifts();
-}
-
-std::mutex& giftManagerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 void refill(std::vector<std::shared_ptr<GiftVO>>& list, const Value& gifts)
 {
@@ -62,13 +50,12 @@ const Value* nonEmptyList(const Value& payload, const char* key)
 
 std::shared_ptr<GiftManager> GiftManager::sharedInstance()
 {
-    std::lock_guard<std::mutex> guard(giftManagerLock());
-    auto& slot = giftManagerSlot();
-    if (!slot) {
-        slot = std::shared_ptr<GiftManager>(new GiftManager());
-        slot->init();
-    }
-    return slot;
+    return SocialSession::currentGiftManager();
+}
+
+GiftManager::GiftManager(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
+{
 }
 
 GiftManager::~GiftManager() = default;
@@ -93,7 +80,7 @@ void GiftManager::getAllGifts()
 void GiftManager::loadCatalogue()
 {
     TRACE_SCOPE(kTraceInfo, "retry={}", m_catalogueMissing);
-    ActionManager::sharedInstance()->executeActionId(
+    ServerSession::of(m_server).actions()->executeActionId(
         kGetAllGiftsActionId, GetAllGiftsAction::kClassName, weak_from_this(), Value());
 }
 

@@ -14,10 +14,12 @@
 namespace tessaly {
 
 class GiftVO;
+class ServerSession;
 
 // The gift catalogue, loaded once at start-up and kept for the life of the program. A failed
 // load does not hold the start-up: the catalogue stays empty and is asked again at the next
-// return to the foreground.
+// return to the foreground. One instance for each game session, which makes it with the game's
+// server session.
 class GiftManager : public ActionManagerDelegate, public std::enable_shared_from_this<GiftManager> {
 public:
     static constexpr int kGetAllGiftsActionId = 10001;
@@ -44,11 +46,13 @@ public:
     bool catalogueMissing() const { return m_catalogueMissing; }
 
 private:
-    GiftManager() = default;
+    friend class SocialSession;
+    explicit GiftManager(std::weak_ptr<ServerSession> server);
     void init();
     void loadCatalogue();
     void endStartupLoad();
 
+    std::weak_ptr<ServerSession> m_server;
     std::vector<std::shared_ptr<GiftVO>> m_unlocked;
     std::vector<std::shared_ptr<GiftVO>> m_locked;
     bool m_catalogueMissing = false;

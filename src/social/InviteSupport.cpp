@@ -2,8 +2,8 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "foundation/StringUtils.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "shell/basegrid/BaseGridView.h"
 #include "social/SocialUser.h"
 #include "social/UserTileView.h"
@@ -27,16 +27,25 @@ bool beginsWithFolded(const std::string& name, const std::string& foldedText)
 
 } // namespace
 
+std::shared_ptr<GameModel> gameModel(ServerSession& server)
+{
+    return server.model<GameModel>();
+}
+
+std::shared_ptr<GameRulesVO> gameRules(ServerSession& server)
+{
+    auto game = gameModel(server);
+    return game ? game->gameRules : nullptr;
+}
+
 std::shared_ptr<GameModel> gameModel()
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return gameModel(ServerSession::innermost());
 }
 
 std::shared_ptr<GameRulesVO> gameRules()
 {
-    auto game = gameModel();
-    return game ? game->gameRules : nullptr;
+    return gameRules(ServerSession::innermost());
 }
 
 void track(const TrackedAction& event)

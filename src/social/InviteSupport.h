@@ -13,6 +13,7 @@ namespace tessaly {
 class BaseGridView;
 class GameModel;
 class GameRulesVO;
+class ServerSession;
 class SocialUser;
 
 // What the invite screens share: the game model and its rules, the analytics events they report,
@@ -22,6 +23,10 @@ namespace invite {
 // The incentive event of an invitation by a contact's address (the game rules' incentives).
 inline constexpr const char* kContactsIncentiveEvent = "invite_email";
 
+// Of the game's server session; without one, of the innermost open session (for the pages not
+// yet given theirs).
+std::shared_ptr<GameModel> gameModel(ServerSession& server);
+std::shared_ptr<GameRulesVO> gameRules(ServerSession& server);
 std::shared_ptr<GameModel> gameModel();
 std::shared_ptr<GameRulesVO> gameRules();
 

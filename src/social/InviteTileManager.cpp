@@ -4,6 +4,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
@@ -19,24 +20,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace tessaly {
 
 namespace {
-
-// The current game session's manager (a start-up job may ask from its thread while the bare
-// session's is made).
-std::shared_ptr<InviteTileManager>& inviteTileSlot()
-{
-    return SocialSession::current().inviteTiles();
-}
-
-std::mutex& inviteTileLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 const char* tileKindName(int kind)
 {
@@ -62,25 +49,26 @@ void putIncentiveOf(Value& record, const GameRulesVO& rules, const std::string& 
 
 std::shared_ptr<InviteTileManager> InviteTileManager::sharedInstance()
 {
-    std::lock_guard guard(inviteTileLock());
-    SocialSession& session = SocialSession::current();
-    auto& manager = session.inviteTiles();
-    if (!manager)
-        manager = std::make_shared<InviteTileManager>(session.parts().views);
-    return manager;
+    return SocialSession::currentInviteTileManager();
 }
 
 std::shared_ptr<InviteTileManager> InviteTileManager::existingInstance()
 {
-    return inviteTileSlot();
+    return SocialSession::existingInviteTileManager();
 }
 
-InviteTileManager::InviteTileManager(std::weak_ptr<ViewManager> views)
-    : m_views(std::move(views))
+InviteTileManager::InviteTileManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)
+    : m_server(std::move(server))
+    , m_views(std::move(views))
 {
 }
 
 InviteTileManager::~InviteTileManager() = default;
+
+ServerSession& InviteTileManager::server() const
+{
+    return ServerSession::of(m_server);
+}
 
 double InviteTileManager::now() const
 {
@@ -110,17 +98,17 @@ bool InviteTileManager::isTileAllowedHere() const
     const bool tutorial = m_hooks.isTutorialMode();
     const int mode = m_hooks.currentMode();
     const bool drawer = m_hooks.isBuildingDrawerVisible();
-    auto friends = FriendModel::sharedInstance();
+    auto friends = FriendModel::of(server());
     const bool neighbour = friends && friends->gardenOwnershipState() == FriendModel::kNeighbourGarden;
     return !tutorial && !neighbour && mode == kNormalMode && !drawer;
 }
 
 void InviteTileManager::updateLiveTileUIForced(bool forced)
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     if (!rules || !rules->isLiveTileEnable)
         return;
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!user || user->level() <= rules->minLevelReqLiveTile)
         return;
     if (!isTileAllowedHere()) {
@@ -167,7 +155,7 @@ Value InviteTileManager::getUpdatedTileData()
     Value record;
     switch (currentTileType) {
     case kLoginTile: {
-        auto rules = invite::gameRules();
+        auto rules = invite::gameRules(server());
         if (rules && rules->allowFacebookTile) {
             record = loginRecord();
             if (record.isNullish())
@@ -189,8 +177,8 @@ Value InviteTileManager::loginRecord()
 {
     static constexpr int kNetworks[] = { KIV::kFacebook, KIV::kOpenFeint, KIV::kGameCenter };
     static constexpr const char* kEvents[] = { "join_fb", "join_openfeint", "join_gamecenter" };
-    auto rules = invite::gameRules();
-    auto game = invite::gameModel();
+    auto rules = invite::gameRules(server());
+    auto game = invite::gameModel(server());
     const int index = std::clamp(currentSocialLoginIndex, 0, 2);
     currentSocialLoginIndex = index >= 2 ? 0 : index + 1;
     const int bit = kNetworks[index];
@@ -209,7 +197,7 @@ Value InviteTileManager::loginRecord()
 
 Value InviteTileManager::socialInviteRecord()
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     if (!rules || !rules->allowSocialUserTile)
         return Value();
     auto person = getNonInvitedKIVUser();
@@ -227,7 +215,7 @@ Value InviteTileManager::socialInviteRecord()
 
 Value InviteTileManager::contactInviteRecord()
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     if (!rules || !rules->allowContactsTile)
         return Value();
     auto person = getNonInvitedContacts();
@@ -243,8 +231,8 @@ Value InviteTileManager::contactInviteRecord()
 
 Value InviteTileManager::crossPromoRecord()
 {
-    auto rules = invite::gameRules();
-    auto game = invite::gameModel();
+    auto rules = invite::gameRules(server());
+    auto game = invite::gameModel(server());
     if (!rules || !rules->allowGamePromoTile || !game || !game->x_promo_offers.isArray()
         || game->x_promo_offers.size() == 0)
         return Value();
@@ -264,7 +252,7 @@ Value InviteTileManager::crossPromoRecord()
 
 void InviteTileManager::setLiveTileTimeOut()
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     const int half = rules ? rules->refreshTimeForTile / 2 : 0;
     lastTime = now() - half;
     TRACE_LINE(kTraceInfo, "live tile times out in {} s", half);
@@ -278,14 +266,14 @@ void InviteTileManager::setliveTileVisibility(bool hidden)
 
 std::shared_ptr<KIVUser> InviteTileManager::getNonInvitedKIVUser()
 {
-    auto game = invite::gameModel();
+    auto game = invite::gameModel(server());
     return drawCandidate(
         game ? game->socialUserWithKIVData : Value(), toDisplaySocialKeys, m_lastSocialUsersMarker, "friend");
 }
 
 std::shared_ptr<KIVUser> InviteTileManager::getNonInvitedContacts()
 {
-    auto game = invite::gameModel();
+    auto game = invite::gameModel(server());
     return drawCandidate(
         game ? game->contactsUserData : Value(), toDisplayContactKeys, m_lastContactUsersMarker, "contact");
 }

@@ -16,13 +16,14 @@ namespace tessaly {
 
 class KIVUser;
 class LiveInviteTileController;
+class ServerSession;
 class ViewManager;
 
 // The rotating invite tile on the garden screen: decides whether the tile shows, when its content
 // changes (every refresh period of the rules) and what comes next, in the order friend invitation,
 // contact invitation, another game, network login. It keeps the keys of the people not yet
-// invited and draws one at random. One instance for each game session (SocialSession); without a
-// game, one for the program, which tests reset. Main thread.
+// invited and draws one at random. One instance for each game session (SocialSession), made with
+// it. Main thread.
 class InviteTileManager {
 public:
     // Tile kinds (a record's "type").
@@ -63,8 +64,9 @@ public:
     // The manager when one was made, without making one.
     static std::shared_ptr<InviteTileManager> existingInstance();
 
-    // The live tile stands on the view manager's garden layer.
-    explicit InviteTileManager(std::weak_ptr<ViewManager> views);
+    // The tile reads the player and the neighbours through the game's server session; the live
+    // tile stands on the view manager's garden layer.
+    InviteTileManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views);
     ~InviteTileManager();
     InviteTileManager(const InviteTileManager&) = delete;
     InviteTileManager& operator=(const InviteTileManager&) = delete;
@@ -113,6 +115,7 @@ public:
     Value state() const;
 
 private:
+    ServerSession& server() const;
     bool isTileAllowedHere() const;
     Value loginRecord();
     Value socialInviteRecord();
@@ -123,6 +126,7 @@ private:
     std::size_t drawIndex(std::size_t count);
 
     Hooks m_hooks;
+    std::weak_ptr<ServerSession> m_server;
     std::weak_ptr<ViewManager> m_views;
     std::mt19937 m_engine { std::random_device {}() };
     std::shared_ptr<LiveInviteTileController> m_liveTile;

@@ -2,8 +2,8 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/RecordFields.h"
@@ -27,13 +27,18 @@ Value withPlayId(const Value& reply, const Value& playId)
 
 void storeSimpleUserOf(const Value& reply)
 {
+    storeSimpleUserOf(ServerSession::innermost(), reply);
+}
+
+void storeSimpleUserOf(ServerSession& server, const Value& reply)
+{
     if (!reply.isKeyed())
         return;
     const Value& stats = reply["payload"]["simpleUserVO"];
     if (stats.isNullish())
         return;
     auto record = recordFrom<SimpleUserVO>(stats);
-    auto player = UserModel::shared();
+    auto player = server.user();
     if (record && player)
         player->setSimpleUserVO(*record);
 }
@@ -72,7 +77,7 @@ void SocialRequestSend::execute()
 
 void SocialRequestSend::serviceCallSuccess(const Value& reply)
 {
-    storeSimpleUserOf(reply);
+    storeSimpleUserOf(server(), reply);
     success(reply); // may free this action
 }
 
@@ -110,7 +115,7 @@ void RequestsGetAction::execute()
 
 void RequestsGetAction::serviceCallSuccess(const Value& reply)
 {
-    storeInbox(reply);
+    storeInbox(server(), reply);
     success(reply); // may free this action
 }
 
@@ -121,7 +126,7 @@ bool RequestsGetAction::serviceCallFailure(const Value& reply)
     return fail(reply);
 }
 
-void RequestsGetAction::storeInbox(const Value& reply)
+void RequestsGetAction::storeInbox(ServerSession& server, const Value& reply)
 {
     const Value& payload = reply["payload"];
     auto valuesOf = [](const Value& catalogue) {
@@ -141,14 +146,15 @@ void RequestsGetAction::storeInbox(const Value& reply)
         default: TRACE_LINE(kTraceInfo, "inbox request of kind {} dropped", request->request_type); break;
         }
     }
-    auto friends = FriendModel::sharedInstance();
+    auto friends = FriendModel::of(server);
+    if (!friends)
+        return;
     friends->setPendingUserRequestInboxVOList(std::move(neighbours));
     friends->setChallengeList(std::move(challenges));
     friends->setGiftsList(std::move(gifts));
     friends->setGiftDecorationsList(valuesOf(payload["decorations"]));
     friends->setGiftNormalGiftsList(valuesOf(payload["gifts"]));
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     if (game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled)
         friends->setMaterialRequestList(std::move(materials));
 }
@@ -215,7 +221,7 @@ void ChangeNetworkAction::execute()
 
 void ChangeNetworkAction::serviceCallSuccess(const Value& reply)
 {
-    storeSimpleUserOf(reply);
+    storeSimpleUserOf(server(), reply);
     success(reply); // may free this action
 }
 
@@ -243,7 +249,7 @@ void CollectRewardAction::execute()
 
 void CollectRewardAction::serviceCallSuccess(const Value& reply)
 {
-    storeSimpleUserOf(reply);
+    storeSimpleUserOf(server(), reply);
     success(reply); // may free this action
 }
 
@@ -261,7 +267,7 @@ void AddNetworkAction::execute()
 
 void AddNetworkAction::serviceCallSuccess(const Value& reply)
 {
-    storeSimpleUserOf(reply);
+    storeSimpleUserOf(server(), reply);
     success(reply); // may free this action
 }
 

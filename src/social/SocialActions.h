@@ -5,6 +5,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 // The social features' server calls. Unless noted, a reply goes whole to the caller and a failure
 // is reported to the caller but left to the data manager (not handled), so the error record's
 // action decides what the player sees.
@@ -92,7 +94,7 @@ public:
     // Splits a reply's "requestInboxVOList" by kind into the friend model's lists (other kinds
     // dropped; material requests only while building upgrades are on) and keeps its gift
     // catalogues "decorations" and "gifts".
-    static void storeInbox(const Value& reply);
+    static void storeInbox(ServerSession& server, const Value& reply);
 };
 
 // An answer to an inbox request: "requests.accept" or "requests.ignore" [requestId]. The reply
@@ -179,7 +181,9 @@ public:
     bool serviceCallFailure(const Value& reply) override;
 };
 
-// Stores a reply's payload "simpleUserVO" in the user model, when it has one.
+// Stores a reply's payload "simpleUserVO" in the game's user model (without one given, the
+// innermost open session's), when it has one.
+void storeSimpleUserOf(ServerSession& server, const Value& reply);
 void storeSimpleUserOf(const Value& reply);
 
 // An invitation reward: "user.collectReward" [event, {"total_receivers": value}] for event 1,

@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/GameModel.h"
@@ -32,18 +33,6 @@ namespace {
 
 constexpr int kApprovalMask = KIV::kFacebook | KIV::kOpenFeint | KIV::kGameCenter;
 constexpr int kFriendsFilter = 1;
-
-std::shared_ptr<GameModel> managerGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
-
-std::shared_ptr<GameRulesVO> managerRules()
-{
-    auto game = managerGameModel();
-    return game ? game->gameRules : nullptr;
-}
 
 void postSocial(const char* name, Value userInfo = {})
 {
@@ -74,28 +63,57 @@ bool isInboxKind(int actionId)
 
 std::shared_ptr<ISocialManagerHost> ISocialManagerHost::installed()
 {
-    return SocialSession::current().parts().managerHost;
+    return SocialSession::currentManagerHost();
 }
 
 std::shared_ptr<SocialManager> SocialManager::sharedInstance()
 {
-    SocialSession& session = SocialSession::current();
-    auto& slot = session.manager();
-    if (!slot) {
-        slot = std::shared_ptr<SocialManager>(new SocialManager(session.parts().views));
-        slot->init();
-    }
-    return slot;
+    return SocialSession::currentSocialManager();
 }
 
 std::shared_ptr<SocialManager> SocialManager::existingInstance()
 {
-    return SocialSession::current().manager();
+    return SocialSession::existingSocialManager();
 }
 
-SocialManager::SocialManager(std::weak_ptr<ViewManager> views)
-    : m_views(std::move(views))
+SocialManager::SocialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<SocialSession> social)
+    : m_server(std::move(server))
+    , m_social(std::move(social))
 {
+}
+
+ServerSession& SocialManager::server() const
+{
+    return ServerSession::of(m_server);
+}
+
+std::shared_ptr<ViewManager> SocialManager::views() const
+{
+    auto social = m_social.lock();
+    return social ? social->parts().views.lock() : nullptr;
+}
+
+std::shared_ptr<ISocialManagerHost> SocialManager::managerHost() const
+{
+    auto social = m_social.lock();
+    return social ? social->parts().managerHost : nullptr;
+}
+
+std::shared_ptr<ISocialGameHost> SocialManager::gameHost() const
+{
+    auto social = m_social.lock();
+    return social ? social->parts().gameHost : nullptr;
+}
+
+std::shared_ptr<FriendModel> SocialManager::friendModel() const
+{
+    return FriendModel::of(server());
+}
+
+std::shared_ptr<GameRulesVO> SocialManager::rules() const
+{
+    auto game = server().model<GameModel>();
+    return game ? game->gameRules : nullptr;
 }
 
 SocialManager::~SocialManager()
@@ -130,7 +148,7 @@ void SocialManager::init()
     KIV& kiv = KIV::sharedInstance();
     const int approved = kiv.areProvidersApproved(kApprovalMask);
     getKivUserCall = false;
-    auto rules = managerRules();
+    auto rules = this->rules();
     const int allowed = rules ? KIVEdition::allowedProviders(*rules) : 0;
     if (allowed & KIV::kAddressBook)
         kiv.getFriendsFromProviders(KIV::kAddressBook, kFriendsFilter, "");
@@ -144,7 +162,7 @@ void SocialManager::init()
             continue;
         if (kiv.isLoggedInToProviders(bit)) {
             kiv.getFriendsFromProviders(bit, kFriendsFilter, "");
-            if (auto game = managerGameModel())
+            if (auto game = server().model<GameModel>())
                 game->loginMask |= bit;
         } else {
             (this->*login)();
@@ -168,7 +186,8 @@ void SocialManager::initializeAllFriends()
 
 void SocialManager::getAllGifts()
 {
-    GiftManager::sharedInstance()->getAllGifts();
+    if (auto social = m_social.lock())
+        social->giftManager()->getAllGifts();
 }
 
 void SocialManager::returnedToForeground()
@@ -182,14 +201,14 @@ void SocialManager::returnedToForeground()
 
 void SocialManager::runAction(int actionId, const char* actionName, Value parameters)
 {
-    ActionManager::sharedInstance()->executeActionId(actionId, actionName, weak_from_this(), std::move(parameters));
+    server().actions()->executeActionId(actionId, actionName, weak_from_this(), std::move(parameters));
 }
 
 // ---- Logins
 
-Value SocialManager::facebookLoginSettings()
+Value SocialManager::facebookLoginSettings() const
 {
-    auto rules = managerRules();
+    auto rules = this->rules();
     GameRulesVO defaults;
     const GameRulesVO& r = rules ? *rules : defaults;
     Value entitlements = Value::array();
@@ -197,16 +216,16 @@ Value SocialManager::facebookLoginSettings()
         entitlements.append(Value("publish_stream"));
     if (r.requestOfflineAccessInFacebook)
         entitlements.append(Value("offline_access"));
-    auto host = ISocialManagerHost::installed();
+    auto host = managerHost();
     return Value::dictionary({ { "appID", Value(host ? host->facebookAppId() : std::string()) },
         { "entitlements", entitlements }, { "photoAlbumName", r.FBAlbumName ? Value(*r.FBAlbumName) : Value() },
         { "useRequestsForInvite", Value::integer(r.useRequestsForFacebookInvites ? 1 : 0) },
         { "useWallPostsForInvite", Value::integer(r.useWallPostsForFacebookInvites ? 1 : 0) } });
 }
 
-Value SocialManager::openFeintLoginSettings()
+Value SocialManager::openFeintLoginSettings() const
 {
-    auto rules = managerRules();
+    auto rules = this->rules();
     auto text = [](const std::optional<std::string>& s) { return s ? Value(*s) : Value(); };
     return Value::dictionary({ { "openFeintDashboardOrientation", Value::integer(3) },
         { "openFeintEnablePushNotifications", true }, { "openFeintDisableUserGeneratedContent", false },
@@ -251,7 +270,7 @@ void SocialManager::loginComplete(const Notification& notification)
             continue;
         }
         operationKey = KIV::sharedInstance().getFriendsFromProviders(provider, kFriendsFilter, "");
-        if (auto game = managerGameModel())
+        if (auto game = server().model<GameModel>())
             game->loginMask |= provider;
     }
 }
@@ -261,7 +280,7 @@ void SocialManager::loginComplete(const Notification& notification)
 void SocialManager::storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user)
 {
     // The game model's copy (key -> network user) is what the live invite tile draws from.
-    if (auto game = managerGameModel(); game && user && user->user) {
+    if (auto game = server().model<GameModel>(); game && user && user->user) {
         if (!game->socialUserWithKIVData.isKeyed())
             game->socialUserWithKIVData = Value::dictionary();
         game->socialUserWithKIVData.set(key, KIVUser::toValue(user->user));
@@ -296,7 +315,7 @@ void SocialManager::loadUserData(const Notification& notification)
         total += users.size();
         for (const auto& u : users) {
             getAndUpdateUserInviteData(*u);
-            auto social = SocialUser::initWithKIVuser(u);
+            auto social = SocialUser::initWithKIVuser(u, m_server);
             if (!u->invited && social && social->isNeighbor()) {
                 u->invited = true;
                 setUserInviteData(*u);
@@ -308,7 +327,7 @@ void SocialManager::loadUserData(const Notification& notification)
     }
     const auto contacts = usersOf(*result, KIV::kAddressBook);
     total += contacts.size();
-    auto game = managerGameModel();
+    auto game = server().model<GameModel>();
     for (const auto& u : contacts) {
         if (game && !game->contactsUserData.isKeyed())
             game->contactsUserData = Value::dictionary();
@@ -444,7 +463,7 @@ void SocialManager::updateMessageCounter()
 
 void SocialManager::applyReply(int actionId, const Value& object)
 {
-    auto friends = FriendModel::sharedInstance();
+    auto friends = friendModel();
     if (actionId != kFriendRequestIgnoredId)
         friends->setNeighborList(SocialStartup::neighboursOf(object));
     friends->setCommunityList(SocialStartup::communityOf(object));
@@ -456,15 +475,15 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
 {
     switch (actionId) {
     case kRequestsGetId:
-        if (auto host = ISocialManagerHost::installed())
+        if (auto host = managerHost())
             host->updateMessageCountInBottomHud();
         return;
     case kNeighbourReloadId:
-        parseGetAllFriends(object);
+        SocialStartup::fillFriendModel(*friendModel(), object);
         postSocial(kUpdateSocialData);
         return;
     case kStartupFriendsId:
-        parseGetAllFriends(object);
+        SocialStartup::fillFriendModel(*friendModel(), object);
         postSocial(StartupJobRunner::kInitialItemLoaded);
         return;
     case kFriendRequestSentId:
@@ -580,7 +599,7 @@ void SocialManager::removeOldSocialUsers(int provider)
     if (!m_socialUsers)
         return;
     std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>> kept;
-    auto game = managerGameModel();
+    auto game = server().model<GameModel>();
     for (auto& entry : *m_socialUsers)
         if (!entry.second || !entry.second->user || entry.second->user->associatedProvider != provider)
             kept.push_back(std::move(entry));
@@ -591,13 +610,13 @@ void SocialManager::removeOldSocialUsers(int provider)
 
 void SocialManager::launchFirstTimeSocial()
 {
-    auto game = managerGameModel();
+    auto game = server().model<GameModel>();
     if (!game || game->firstNewspaperLoad)
         return;
     game->firstNewspaperLoad = true;
     auto defaults = UserDefaults::standardUserDefaults();
     const bool shownOnce = defaults->boolForKey(kMessagesShownOnce);
-    if (FriendModel::sharedInstance()->getMessagesCount() == 0 && shownOnce)
+    if (friendModel()->getMessagesCount() == 0 && shownOnce)
         return;
     // Opened by name, not through showSocialPopup: the answers already sent stay counted.
     auto views = this->views();

@@ -21,12 +21,18 @@
 namespace tessaly {
 
 class Control;
+class FriendModel;
+class ISocialGameHost;
+class ISocialManagerHost;
 class KIVInviteInfo;
 class KIVUser;
 class SocialUser;
 class StartupJobRunner;
 class View;
 class MissionVO;
+class GameRulesVO;
+class ServerSession;
+class SocialSession;
 class ViewManager;
 class VisitFriendsGardenController;
 
@@ -35,7 +41,8 @@ class VisitFriendsGardenController;
 // who was invited), asks the game server which of them play, loads the neighbours at start-up and
 // again 5 s after the last answered request, sends the answers to neighbour and inbox requests and
 // counts those still unanswered, and offers the invitation services every invite screen shares.
-// One instance for the program; tests reset it. Main thread only.
+// One instance for each game session, which makes it with the game's server session and itself.
+// Main thread only.
 class SocialManager : public ISocialStartup,
                       public ActionManagerDelegate,
                       public std::enable_shared_from_this<SocialManager> {
@@ -98,6 +105,12 @@ public:
     // The manager when one was made, without making one.
     static std::shared_ptr<SocialManager> existingInstance();
 
+    // The game's server session the manager reaches.
+    ServerSession& server() const;
+    const std::weak_ptr<ServerSession>& serverHandle() const { return m_server; }
+    // The social session that made the manager; none once it has ended.
+    std::shared_ptr<SocialSession> social() const { return m_social.lock(); }
+
     ~SocialManager() override;
     SocialManager(const SocialManager&) = delete;
     SocialManager& operator=(const SocialManager&) = delete;
@@ -111,8 +124,8 @@ public:
     std::optional<std::string> logInToOpenfeint();
     std::optional<std::string> logInToGamecenter();
     // The settings each login hands the facade.
-    static Value facebookLoginSettings();
-    static Value openFeintLoginSettings();
+    Value facebookLoginSettings() const;
+    Value openFeintLoginSettings() const;
 
     void loginComplete(const Notification& notification);
     void loadUserData(const Notification& notification);
@@ -208,9 +221,15 @@ public:
     bool friendsReloadOwed() const { return m_friendsReloadOwed; }
 
 private:
-    // The manager's popups, notices and visit banner go through the view manager.
-    explicit SocialManager(std::weak_ptr<ViewManager> views);
-    std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
+    friend class SocialSession;
+    // The manager's popups, notices and visit banner go through the social session's view manager.
+    SocialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<SocialSession> social);
+    std::shared_ptr<ViewManager> views() const;
+    // The session's hosts and the game's friend model; none once the session has ended.
+    std::shared_ptr<ISocialManagerHost> managerHost() const;
+    std::shared_ptr<ISocialGameHost> gameHost() const;
+    std::shared_ptr<FriendModel> friendModel() const;
+    std::shared_ptr<GameRulesVO> rules() const;
     void init();
     void runAction(int actionId, const char* actionName, Value parameters);
     void storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user);
@@ -230,7 +249,8 @@ private:
     void museumLoadFailed();
     void neighbourGardenShown();
 
-    std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<ServerSession> m_server;
+    std::weak_ptr<SocialSession> m_social;
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>>> m_socialUsers;
     std::vector<std::pair<std::string, std::shared_ptr<KIVUser>>> m_contacts;
     std::vector<std::shared_ptr<SocialUser>> m_requestList;

@@ -8,6 +8,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -32,12 +33,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameModel> inboxGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 // The index of the request with that id in a list, or none.
 std::optional<std::size_t> indexOfRequest(const std::vector<Value>& list, int requestId)
@@ -88,9 +83,9 @@ std::optional<double> lastGiftSentTo(const std::string& uid)
 constexpr const char* kGiftReceivedTexts = "GiftReceived";
 
 // Takes what an accepted gift gives; false when the reply lacks what it gives (nothing taken).
-bool takeGift(const Value& data)
+bool takeGift(ServerSession& server, const Value& data)
 {
-    auto user = UserModel::shared();
+    auto user = server.user();
     if (!user || !data.isKeyed())
         return true;
     const std::string type = stringValueOf(data["gift_type"]);
@@ -104,7 +99,7 @@ bool takeGift(const Value& data)
                 stringValueOf(data["gift_id"]), definition ? "md_vo" : "d_vo");
             return false;
         }
-        if (auto game = inboxGameModel())
+        if (auto game = server.model<GameModel>())
             game->setDecorationDictionary({ definition });
         user->addToUserMuseumDecorationList(placed);
         user->moveToInventoryWithMuseum(placed);
@@ -128,12 +123,12 @@ bool takeGift(const Value& data)
 
 std::shared_ptr<ISocialGameHost> ISocialGameHost::installed()
 {
-    return SocialSession::current().parts().gameHost;
+    return SocialSession::currentGameHost();
 }
 
 void SocialManager::inboxAnswered(int kind, const Value& reply)
 {
-    auto friends = FriendModel::sharedInstance();
+    auto friends = friendModel();
     const int requestId = SocialRequestAnswer::requestIdOf(reply);
     switch (kind) {
     case kNeighbourAccepted: {
@@ -182,15 +177,15 @@ void SocialManager::inboxTail(int kind)
         NotificationCenter::defaultCenter().post(
             kUpdateSocialData, nullptr, Value::dictionary({ { "actionId", Value::integer(kind) } }));
     // The badge follows each answer at once, not only the inbox's next reload.
-    if (auto host = ISocialManagerHost::installed())
+    if (auto host = managerHost())
         host->updateMessageCountInBottomHud();
     startOrResetTimer();
 }
 
 bool SocialManager::challengeAccepted(int requestId)
 {
-    auto friends = FriendModel::sharedInstance();
-    auto host = ISocialGameHost::installed();
+    auto friends = friendModel();
+    auto host = gameHost();
     if (host)
         host->hideHOGScene();
     auto list = friends->challengeList();
@@ -199,12 +194,12 @@ bool SocialManager::challengeAccepted(int requestId)
         markDone(list, *at);
         friends->setChallengeList(list);
     }
-    auto hog = HOGModel::shared();
+    auto hog = server().missions();
     const int missionId = at ? intValueOf(list[*at]["mission_id"]) : 0;
     auto mission
         = hog && at && !hog->getStoryIdWithMissionId(missionId).empty() ? hog->getMissionVO(missionId) : nullptr;
     if (mission) {
-        auto user = UserModel::shared();
+        auto user = server().user();
         const int energy = user ? user->energy() : 0;
         if (energy < intValue(mission->energy_cost.value_or("0"))) {
             if (auto views = this->views())
@@ -237,9 +232,9 @@ void SocialManager::giftAccepted(int requestId, const Value& reply)
     const Value& data = reply["payload"]["data"];
     // A gift whose reply lacks it stays unanswered in the list; the inbox reload that follows
     // shows what the server kept.
-    if (!data.isNullish() && !takeGift(data))
+    if (!data.isNullish() && !takeGift(server(), data))
         return;
-    auto friends = FriendModel::sharedInstance();
+    auto friends = friendModel();
     auto list = friends->giftsList();
     auto at = indexOfRequest(list, requestId);
     if (!at)
@@ -253,7 +248,7 @@ void SocialManager::giftAccepted(int requestId, const Value& reply)
             views->showReceivedNotice(BasePanel::panelText(1, kGiftReceivedTexts), what);
     }
     markDone(list, *at);
-    auto game = inboxGameModel();
+    auto game = server().model<GameModel>();
     auto sent = lastGiftSentTo(senderUidOf(list[*at]));
     const double now = game ? double(game->m_currentServerTime) : 0.0;
     if (sent && now - *sent <= 86400.0) {

@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -19,6 +20,7 @@
 #include "social/FriendModel.h"
 #include "social/ISocialManagerHost.h"
 #include "social/SocialActions.h"
+#include "social/SocialSession.h"
 #include "social/SocialUser.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVInviteInfo.h"
@@ -43,10 +45,11 @@ constexpr double kDistantPast = -62135596800.0;
 constexpr const char* kInviteTexts = "FacebookInvite";
 constexpr const char* kInviteSubject = "Let's play Tessaly Mobile!";
 
-std::shared_ptr<GameRulesVO> inviteRules()
+// The invitation's words and reward are read from the open game (the invite pages ask without a
+// manager).
+std::shared_ptr<GameRulesVO> inviteRules(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     return game ? game->gameRules : nullptr;
 }
 
@@ -63,13 +66,12 @@ std::string replacedAll(std::string text, const std::string& what, const std::st
     return text;
 }
 
-std::string emailBody(const GameRulesVO& rules)
+std::string emailBody(ServerSession& server, const GameRulesVO& rules)
 {
     std::string level = "1";
-    if (auto user = UserModel::shared(); user && user->currentLevelDefinition())
+    if (auto user = server.user(); user && user->currentLevelDefinition())
         level = std::to_string(intValueOf(user->currentLevelDefinition()->level));
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     const std::string missionKey
         = fmt::format("{}.title", game && game->currentMission ? game->currentMission->name.value_or("") : "");
     const std::string mission = UITextManager::getMissionTextByKey(missionKey).value_or(missionKey);
@@ -82,7 +84,7 @@ std::string emailBody(const GameRulesVO& rules)
 
 std::string SocialManager::getInviteDataKey(const KIVUser& user) const
 {
-    auto player = UserModel::shared();
+    auto player = server().user();
     const std::string playerId = player && player->userId() ? *player->userId() : std::string();
     return fmt::format("{}_{}_{}_date", playerId, user.associatedProvider, user.userID);
 }
@@ -117,7 +119,7 @@ std::optional<std::string> SocialManager::sendSocialInvite(const std::shared_ptr
         return key;
     }
     if (!(user->associatedProvider & KIV::kAddressBook)) {
-        addInviteRequestToList(SocialUser::initWithKIVuser(user));
+        addInviteRequestToList(SocialUser::initWithKIVuser(user, m_server));
         user->invited = true;
         setUserInviteData(*user);
     }
@@ -171,7 +173,7 @@ void SocialManager::sendBulkInviteRequests()
     // Kept until the server answers, so a failed batch goes out again with the next one.
     m_requestsInFlight.insert(m_requestsInFlight.end(), m_requestList.begin(), m_requestList.end());
     m_requestList.clear();
-    ActionManager::sharedInstance()->executeActionId(kBulkInviteId, SocialRequestSend::kClassName, weak_from_this(),
+    server().actions()->executeActionId(kBulkInviteId, SocialRequestSend::kClassName, weak_from_this(),
         Value::dictionary({ { SocialRequestSend::kIdsKey, ids }, { SocialRequestSend::kTypeIdsKey, typeIds } }));
 }
 
@@ -191,7 +193,8 @@ void SocialManager::bulkInviteAnswered(bool succeeded)
 
 std::shared_ptr<KIVInviteInfo> SocialManager::getInviteInfo(int mask)
 {
-    auto rules = inviteRules();
+    ServerSession& server = ServerSession::innermost();
+    auto rules = inviteRules(server);
     GameRulesVO defaults;
     const GameRulesVO& r = rules ? *rules : defaults;
     auto post = std::make_shared<KIVPostInfo>();
@@ -216,7 +219,7 @@ std::shared_ptr<KIVInviteInfo> SocialManager::getInviteInfo(int mask)
     if (mask & KIV::kAddressBook) {
         post->author.reset();
         post->subject = r.emailSubject.value_or("");
-        post->body = emailBody(r);
+        post->body = emailBody(server, r);
         post->date = now;
         post->board.reset();
     }
@@ -233,7 +236,7 @@ std::shared_ptr<KIVInviteInfo> SocialManager::getInviteInfo(int mask)
 
 std::shared_ptr<View> SocialManager::getInviteIncentiveText(const std::string& event)
 {
-    auto rules = inviteRules();
+    auto rules = inviteRules(ServerSession::innermost());
     if (!rules)
         return nullptr;
     const std::int32_t amount = rules->getIcentiveRewardAmountFor(event);
@@ -314,7 +317,7 @@ void SocialManager::facebookFriendsMapped(const Value& reply)
     if (community.isArray())
         for (const Value& entry : community.items())
             friends.push_back(entry.deepCopy());
-    FriendModel::sharedInstance()->setFacebookFriendsList(std::move(friends));
+    friendModel()->setFacebookFriendsList(std::move(friends));
     isFacebookConnected = true;
     NotificationCenter::defaultCenter().post(kUpdateSocialData);
 }
@@ -327,7 +330,7 @@ void SocialManager::playIdInviteAnswered(const Value& object, bool succeeded)
         defaults->synchronize();
     }
     const std::string invited = lowered(stringValueOf(object[SocialRequestSendWithPlayID::kReplyPlayIdKey]));
-    auto friends = FriendModel::sharedInstance();
+    auto friends = friendModel();
     auto community = friends->communityList();
     auto found = std::find_if(community.begin(), community.end(),
         [&](const auto& entry) { return entry && lowered(entry->playId.value_or("")) == invited; });

@@ -5,6 +5,7 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -24,6 +25,7 @@
 #include "social/LoadMuseumVO.h"
 #include "social/NeighborVO.h"
 #include "social/SocialActions.h"
+#include "social/SocialSession.h"
 #include "social/SocialUser.h"
 #include "social/VisitFriendsGardenController.h"
 #include "ui/View.h"
@@ -33,12 +35,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameModel> visitGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 std::string visitText(const char* key, const char* panel)
 {
@@ -73,7 +69,7 @@ Value gardenParameters(const std::vector<std::shared_ptr<MuseumDecorationVO>>& p
 
 void SocialManager::visitFriendGardenwithId(const std::string& uid, const std::string& gardenName, int source)
 {
-    auto host = ISocialGameHost::installed();
+    auto host = gameHost();
     if (host)
         host->cacheGardenImageIfNeeded();
     visiting_source = source;
@@ -99,12 +95,12 @@ void SocialManager::pollVisitTarget()
 
 void SocialManager::visitNeighbor()
 {
-    FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
+    friendModel()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
     if (auto views = this->views())
         views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
             Value::dictionary(
                 { { "desc", visitText("2", VisitGardenPopup::kClassName) + " " + visiting_neighbor_gardenName } }));
-    auto user = UserModel::shared();
+    auto user = server().user();
     runAction(kMuseumLoadId, MuseumLoadAction::kClassName,
         Value::dictionary({ { MuseumLoadAction::kUserIdKey, user && user->userId() ? Value(*user->userId()) : Value() },
             { MuseumLoadAction::kFriendIdKey, visiting_neighbor } }));
@@ -118,12 +114,12 @@ void SocialManager::museumLoaded(const Value& dataVO)
         museumLoadFailed();
         return;
     }
-    auto friends = FriendModel::sharedInstance();
+    auto friends = friendModel();
     friends->setActiveFriend(museum->neighbor());
     friends->activeFriend_has_liked = museum->has_liked;
     friends->activeFriend_is_blitz_valid = museum->is_blitz_valid;
-    auto user = UserModel::shared();
-    auto game = visitGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     if (user)
         user->neighborMuseumDecorations = recordsOf<MuseumDecorationVO>(museum->museumDecorationsArray);
     if (game)
@@ -141,20 +137,20 @@ void SocialManager::museumLoadFailed()
     // puts the ownership back to the own garden.
     closePopupNamed(views(), VisitGardenPopup::kClassName);
     visiting_neighbor.clear();
-    if (auto host = ISocialGameHost::installed())
+    if (auto host = gameHost())
         host->showUserBuilding();
     else
-        FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kOwnGarden);
+        friendModel()->setGardenOwnershipState(FriendModel::kOwnGarden);
 }
 
 void SocialManager::neighbourGardenShown()
 {
-    auto host = ISocialGameHost::installed();
+    auto host = gameHost();
     if (host)
         host->showBackButton();
-    auto friends = FriendModel::sharedInstance();
+    auto friends = friendModel();
     auto neighbour = friends->activeFriend();
-    auto game = visitGameModel();
+    auto game = server().model<GameModel>();
     const int level = game && neighbour ? game->calculateLevelWithXp(intValue(neighbour->xp.value_or("0"))) : 0;
     updateVisitGardenUI(neighbour && neighbour->playId ? *neighbour->playId : std::string(), level,
         neighbour ? neighbour->garden_liking_score : 0, !friends->activeFriend_has_liked);
@@ -171,7 +167,7 @@ void SocialManager::neighbourGardenShown()
                 { "xpText", std::to_string(bonus->rewardedXP) },
                 { "coinText", std::to_string(bonus->rewardedInGameCurrency) },
                 { "enegryText", std::to_string(bonus->rewardedEnergy) } });
-        if (auto user = UserModel::shared()) {
+        if (auto user = server().user()) {
             user->beginEdit();
             user->setXp(addServerAmount(std::max(user->xp(), 0), bonus->rewardedXP, "the visit reward's experience"));
             user->setIngameCash(
@@ -190,8 +186,8 @@ void SocialManager::neighbourGardenShown()
 
 void SocialManager::gardenSwitchCompleted()
 {
-    auto host = ISocialGameHost::installed();
-    const int state = FriendModel::sharedInstance()->gardenOwnershipState();
+    auto host = gameHost();
+    const int state = friendModel()->gardenOwnershipState();
     TRACE_LINE(kTraceInfo, "garden switch completed, ownership {}", state);
     if (state == FriendModel::kOwnGarden) {
         if (host)
@@ -208,7 +204,8 @@ void SocialManager::gardenSwitchCompleted()
             host->setGardenNamePartsVisible(false);
         }
     }
-    InviteTileManager::sharedInstance()->updateLiveTileUIForced(false);
+    if (auto social = m_social.lock())
+        social->inviteTileManager()->updateLiveTileUIForced(false);
 }
 
 void SocialManager::handleEvents(Control*)
@@ -219,7 +216,7 @@ void SocialManager::handleEvents(Control*)
 
 void SocialManager::visitBackToSelf()
 {
-    FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
+    friendModel()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
     removeVisitGardenUI();
     if (auto views = this->views())
         views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
@@ -232,7 +229,7 @@ void SocialManager::visitBackToSelf()
         if (!self)
             return;
         self->m_homeBuildTimer.reset();
-        if (auto host = ISocialGameHost::installed())
+        if (auto host = self->gameHost())
             host->showUserBuilding();
     });
 }
@@ -245,7 +242,7 @@ void SocialManager::gotoBlitzSceneForMission(const std::shared_ptr<MissionVO>& m
     Value start = Value::dictionary({ { "sceneName", scene && scene->name ? Value(*scene->name) : Value() },
         { "mid", mission->mid ? Value(*mission->mid) : Value() },
         { "sceneURL", scene && scene->background_path ? Value(*scene->background_path) : Value() } });
-    if (auto host = ISocialGameHost::installed())
+    if (auto host = gameHost())
         host->startHOGBlitzScene(start);
 }
 
@@ -259,16 +256,17 @@ void SocialManager::updateVisitGardenUI(const std::string& name, int level, int 
 {
     if (!m_visitBanner) {
         m_visitBanner = std::make_shared<VisitFriendsGardenController>();
+        m_visitBanner->setViewManager(views());
         if (!m_visitBanner->init()) {
             m_visitBanner.reset();
             return;
         }
     }
-    auto friends = FriendModel::sharedInstance();
+    auto friends = friendModel();
     // The neighbour as a person: the avatar and the name on the networks, else the garden's.
     std::string shownName = name;
     if (auto neighbour = friends->activeFriend()) {
-        m_visitBanner->socialUser = SocialUser::initWithBaseUser(neighbour);
+        m_visitBanner->socialUser = SocialUser::initWithBaseUser(neighbour, m_server);
         if (m_visitBanner->socialUser) {
             m_visitBanner->socialUser->getProfilePicture(m_visitBanner->nbrPhoto);
             m_visitBanner->displayNameLabel->setText(name);

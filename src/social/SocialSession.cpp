@@ -1,5 +1,6 @@
 #include "social/SocialSession.h"
 
+#include "server/ServerSession.h"
 #include "social/ChallengeManager.h"
 #include "social/GiftManager.h"
 #include "social/ISocialGameHost.h"
@@ -7,11 +8,25 @@
 #include "social/LiveInviteTileController.h"
 #include "social/SocialManager.h"
 
+#include <mutex>
+
 namespace tessaly {
+
+namespace {
+
+// A start-up job may ask for the gift or the invite tile manager from its thread while the main
+// thread makes it.
+std::mutex& makingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
 
 SocialSession::SocialSession(Parts parts)
     : m_parts(std::move(parts))
-    , m_inviteTiles(std::make_shared<InviteTileManager>(m_parts.views))
+    , m_inviteTiles(std::make_shared<InviteTileManager>(m_parts.server, m_parts.views))
 {
     m_inviteTiles->setHooks(std::move(m_parts.inviteTileHooks));
     m_parts.inviteTileHooks = {};
@@ -26,6 +41,84 @@ SocialSession::~SocialSession()
     m_gifts.reset();
     release(m_inviteTiles);
     leave();
+}
+
+ServerSession& SocialSession::server() const
+{
+    return ServerSession::of(m_parts.server);
+}
+
+std::shared_ptr<SocialManager> SocialSession::socialManager()
+{
+    // The manager is in its slot before it logs in, so whatever its start asks finds this one.
+    if (!m_manager) {
+        m_manager = std::shared_ptr<SocialManager>(new SocialManager(m_parts.server, handle()));
+        m_manager->init();
+    }
+    return m_manager;
+}
+
+std::shared_ptr<GiftManager> SocialSession::giftManager()
+{
+    std::lock_guard guard(makingLock());
+    return madeOnFirstAsk(m_gifts, [this] {
+        auto gifts = std::shared_ptr<GiftManager>(new GiftManager(m_parts.server));
+        gifts->init();
+        return gifts;
+    });
+}
+
+std::shared_ptr<ChallengeManager> SocialSession::challengeManager()
+{
+    return madeOnFirstAsk(
+        m_challenges, [this] { return std::make_shared<ChallengeManager>(m_parts.server, handle()); });
+}
+
+std::shared_ptr<InviteTileManager> SocialSession::inviteTileManager()
+{
+    std::lock_guard guard(makingLock());
+    return madeOnFirstAsk(
+        m_inviteTiles, [this] { return std::make_shared<InviteTileManager>(m_parts.server, m_parts.views); });
+}
+
+std::shared_ptr<SocialManager> SocialSession::currentSocialManager()
+{
+    return current().socialManager();
+}
+
+std::shared_ptr<SocialManager> SocialSession::existingSocialManager()
+{
+    return current().m_manager;
+}
+
+std::shared_ptr<GiftManager> SocialSession::currentGiftManager()
+{
+    return current().giftManager();
+}
+
+std::shared_ptr<ChallengeManager> SocialSession::currentChallengeManager()
+{
+    return current().challengeManager();
+}
+
+std::shared_ptr<InviteTileManager> SocialSession::currentInviteTileManager()
+{
+    return current().inviteTileManager();
+}
+
+std::shared_ptr<InviteTileManager> SocialSession::existingInviteTileManager()
+{
+    return current().m_inviteTiles;
+}
+
+std::shared_ptr<ISocialManagerHost> SocialSession::currentManagerHost()
+{
+    return current().m_parts.managerHost;
+}
+
+std::shared_ptr<ISocialGameHost> SocialSession::currentGameHost()
+{
+    return current().m_parts.gameHost;
 }
 
 void SocialSession::release(std::shared_ptr<InviteTileManager>& tiles)

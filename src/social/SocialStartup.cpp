@@ -38,11 +38,16 @@ std::vector<std::shared_ptr<PendingUserVO>> SocialStartup::pendingOf(const Value
 
 void SocialStartup::parseGetAllFriends(const Value& reply)
 {
-    auto friends = FriendModel::sharedInstance();
-    friends->setNeighborList(neighboursOf(reply));
-    friends->setCommunityList(communityOf(reply));
-    friends->setInPendingUserList(pendingOf(reply, kInKey));
-    friends->setOutPendingUserList(pendingOf(reply, kOutKey));
+    if (auto friends = FriendModel::sharedInstance())
+        fillFriendModel(*friends, reply);
+}
+
+void SocialStartup::fillFriendModel(FriendModel& friends, const Value& reply)
+{
+    friends.setNeighborList(neighboursOf(reply));
+    friends.setCommunityList(communityOf(reply));
+    friends.setInPendingUserList(pendingOf(reply, kInKey));
+    friends.setOutPendingUserList(pendingOf(reply, kOutKey));
 }
 
 void SocialStartup::getAllGifts()

@@ -11,6 +11,7 @@
 namespace tessaly {
 
 class CommunityUserVO;
+class FriendModel;
 class NeighborVO;
 class PendingUserVO;
 
@@ -38,6 +39,7 @@ public:
     static std::vector<std::shared_ptr<PendingUserVO>> pendingOf(const Value& reply, const char* direction);
     // Puts the reply's neighbours, community and pending requests (in, out) into the friend model.
     static void parseGetAllFriends(const Value& reply);
+    static void fillFriendModel(FriendModel& friends, const Value& reply);
     void getAllGifts() override;
 
     const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }

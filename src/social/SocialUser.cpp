@@ -2,8 +2,8 @@
 
 #include "foundation/DeviceInfo.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/vo/BaseUserVO.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/SecondaryNetworkMappingVO.h"
@@ -79,20 +79,15 @@ const std::string* socialIdFor(const SocialUser::SocialIds& ids, const std::stri
     return nullptr;
 }
 
-std::shared_ptr<GameModel> socialGameModel()
+int socialLoginMask(ServerSession& server)
 {
-    return ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
-}
-
-int socialLoginMask()
-{
-    auto game = socialGameModel();
+    auto game = server.model<GameModel>();
     return game ? game->loginMask : 0;
 }
 
-std::vector<std::string> socialPriority()
+std::vector<std::string> socialPriority(ServerSession& server)
 {
-    auto game = socialGameModel();
+    auto game = server.model<GameModel>();
     return game && game->gameRules ? game->gameRules->socialPriority : GameRulesVO().socialPriority;
 }
 
@@ -173,10 +168,16 @@ std::optional<std::string> SocialUser::getFullNameFromKIVUser(const KIVUser* use
     return std::nullopt;
 }
 
-SocialUser::SocialUser()
-    : photoPriorityArray(socialPriority())
-    , namePriorityArray(socialPriority())
+SocialUser::SocialUser(std::weak_ptr<ServerSession> server)
+    : photoPriorityArray(socialPriority(ServerSession::of(server)))
+    , namePriorityArray(photoPriorityArray)
+    , m_server(std::move(server))
 {
+}
+
+ServerSession& SocialUser::server() const
+{
+    return ServerSession::of(m_server);
 }
 
 SocialUser::~SocialUser()
@@ -200,9 +201,10 @@ void SocialUser::observe()
         });
 }
 
-std::shared_ptr<SocialUser> SocialUser::initWithBaseUser(std::shared_ptr<BaseUserVO> baseUser)
+std::shared_ptr<SocialUser> SocialUser::initWithBaseUser(
+    std::shared_ptr<BaseUserVO> baseUser, std::weak_ptr<ServerSession> server)
 {
-    std::shared_ptr<SocialUser> social(new SocialUser());
+    std::shared_ptr<SocialUser> social(new SocialUser(std::move(server)));
     social->observe();
     social->baseUser = std::move(baseUser);
     auto pool = UserPool::sharedInstance();
@@ -211,9 +213,10 @@ std::shared_ptr<SocialUser> SocialUser::initWithBaseUser(std::shared_ptr<BaseUse
     return social;
 }
 
-std::shared_ptr<SocialUser> SocialUser::initWithKIVuser(std::shared_ptr<KIVUser> user)
+std::shared_ptr<SocialUser> SocialUser::initWithKIVuser(
+    std::shared_ptr<KIVUser> user, std::weak_ptr<ServerSession> server)
 {
-    std::shared_ptr<SocialUser> social(new SocialUser());
+    std::shared_ptr<SocialUser> social(new SocialUser(std::move(server)));
     social->observe();
     social->user = std::move(user);
     social->baseUser = UserPool::sharedInstance()->getBaseUserForKIVUser(social->user.get());
@@ -256,7 +259,7 @@ void SocialUser::getNextSocialUserForBaseUser()
         if (!provider || !isLoggedIn(*provider))
             continue;
         // Logged in but not in the game's mask: the lookup ends without a request.
-        if (socialLoginMask() & *provider) {
+        if (socialLoginMask(server()) & *provider) {
             if (auto key = KIV::sharedInstance().getFriendFromProvider(*provider, *id)) {
                 operationKeyName = key;
                 UserPool::sharedInstance()->addNameLookupKey(*key);
@@ -337,7 +340,7 @@ void SocialUser::getProfilePicture(const std::shared_ptr<View>& container, bool 
         ids = getSocialIdsFromBaseUserVO(baseUser.get());
     else if (auto type = getSocialNetworkType(user->associatedProvider))
         ids.emplace_back(*type, user->userID);
-    auto game = socialGameModel();
+    auto game = server().model<GameModel>();
     const GameRulesVO* rules = game ? game->gameRules.get() : nullptr;
     const struct {
         const char* type;
@@ -403,7 +406,7 @@ void SocialUser::getSocialPhotoForProvider(int providerBit, const std::string& i
 {
     if (providerBit == KIV::kGameCenter && !UserPool::sharedInstance()->isGetPhotoAllowed)
         return;
-    if (!(socialLoginMask() & providerBit))
+    if (!(socialLoginMask(server()) & providerBit))
         return;
     auto asked = std::make_shared<KIVUser>();
     asked->associatedProvider = providerBit;
@@ -468,7 +471,9 @@ void SocialUser::setPhotoOnView(const std::shared_ptr<Image>& image)
 
 bool SocialUser::isNeighbor() const
 {
-    auto friends = FriendModel::sharedInstance();
+    auto friends = FriendModel::of(server());
+    if (!friends)
+        return false;
     if (baseUser)
         return friends->getNeighborByUserId(baseUser->userId.value_or("")) != nullptr;
     if (user) {

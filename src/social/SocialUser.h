@@ -14,6 +14,7 @@ namespace tessaly {
 class BaseUserVO;
 class Image;
 class KIVUser;
+class ServerSession;
 class Label;
 class ImageView;
 class View;
@@ -46,9 +47,13 @@ public:
     // "first last", or the one name set; none without either.
     static std::optional<std::string> getFullNameFromKIVUser(const KIVUser* user);
 
-    // Registers the game user with the pool and picks up its pooled network user.
-    static std::shared_ptr<SocialUser> initWithBaseUser(std::shared_ptr<BaseUserVO> baseUser);
-    static std::shared_ptr<SocialUser> initWithKIVuser(std::shared_ptr<KIVUser> user);
+    // Registers the game user with the pool and picks up its pooled network user. The person reads
+    // the networks logged in, their order and the neighbours of the given game's server session
+    // (without one, the innermost open session's).
+    static std::shared_ptr<SocialUser> initWithBaseUser(
+        std::shared_ptr<BaseUserVO> baseUser, std::weak_ptr<ServerSession> server = {});
+    static std::shared_ptr<SocialUser> initWithKIVuser(
+        std::shared_ptr<KIVUser> user, std::weak_ptr<ServerSession> server = {});
     ~SocialUser();
     SocialUser(const SocialUser&) = delete;
     SocialUser& operator=(const SocialUser&) = delete;
@@ -81,7 +86,9 @@ private:
     // The picture this person's avatar was last built with: a late photo goes there and nowhere
     // else, so a tile reused for someone else never shows it.
     std::weak_ptr<ImageView> m_photo;
-    SocialUser();
+    std::weak_ptr<ServerSession> m_server;
+    explicit SocialUser(std::weak_ptr<ServerSession> server);
+    ServerSession& server() const;
     void observe();
     void getNextSocialUserForBaseUser();
     void gotKIVUser(const Notification& notification);

@@ -3,6 +3,7 @@
 #include "foundation/StringUtils.h"
 #include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -30,9 +31,10 @@ namespace {
 // The user id of a neighbour who is no game user.
 constexpr const char* kNoUserId = "0";
 
-bool visitedNeighbourIsNoUser()
+bool visitedNeighbourIsNoUser(ServerSession& server)
 {
-    auto neighbour = FriendModel::sharedInstance()->activeFriend();
+    auto friends = FriendModel::of(server);
+    auto neighbour = friends ? friends->activeFriend() : nullptr;
     return neighbour && neighbour->userId && *neighbour->userId == kNoUserId;
 }
 
@@ -67,8 +69,9 @@ bool VisitFriendsGardenController::init()
     view()->setFrame(frame);
     view()->setBackgroundColor(Color::clear());
     ViewManager::setCustomFontAndShadow(*view());
-    auto rules = invite::gameRules();
-    auto neighbour = FriendModel::sharedInstance()->activeFriend();
+    auto rules = invite::gameRules(server());
+    auto friends = FriendModel::of(server());
+    auto neighbour = friends ? friends->activeFriend() : nullptr;
     const bool likesShown
         = rules && rules->isGardenLikeEnable && neighbour && neighbour->userId.value_or("") != kNoUserId;
     if (!likesShown) {
@@ -91,7 +94,7 @@ bool VisitFriendsGardenController::init()
 
 std::string VisitFriendsGardenController::likeString() const
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     return rules && rules->likeString ? *rules->likeString : std::string();
 }
 
@@ -105,7 +108,7 @@ void VisitFriendsGardenController::updateName(const std::string& name, int level
     likeCount = likeTotal;
     likeButton->setHidden(!likeAllowed);
     likes->setHidden(likeAllowed);
-    if (visitedNeighbourIsNoUser()) {
+    if (visitedNeighbourIsNoUser(server())) {
         likeButton->setHidden(true);
         likes->setHidden(true);
     }
@@ -113,10 +116,11 @@ void VisitFriendsGardenController::updateName(const std::string& name, int level
 
 void VisitFriendsGardenController::likeButtonPressed()
 {
-    auto neighbour = FriendModel::sharedInstance()->activeFriend();
+    auto friends = FriendModel::of(server());
+    auto neighbour = friends ? friends->activeFriend() : nullptr;
     std::weak_ptr<ActionManagerDelegate> self
         = std::static_pointer_cast<VisitFriendsGardenController>(shared_from_this());
-    ActionManager::sharedInstance()->executeActionId(kLikeActionId, UserLikeGardenAction::kClassName, self,
+    server().actions()->executeActionId(kLikeActionId, UserLikeGardenAction::kClassName, self,
         Value::dictionary({ { UserLikeGardenAction::kVisitorKey,
             neighbour && neighbour->userId ? Value(*neighbour->userId) : Value() } }));
     // The figure from before the like until the server answers with the new one.
@@ -178,8 +182,8 @@ double VisitFriendsGardenController::exclamationOffset() const
 
 void VisitFriendsGardenController::blitzExclamationClicked()
 {
-    auto user = UserModel::shared();
-    auto hog = HOGModel::shared();
+    auto user = server().user();
+    auto hog = server().missions();
     auto mission = hog && user ? hog->getRandomBlitz(user->reputation()) : nullptr;
     // Without a mission for the player's reputation the help still explains Blitz; its OK only
     // closes.
@@ -188,7 +192,10 @@ void VisitFriendsGardenController::blitzExclamationClicked()
         data.set("mission", Value::object(MissionVO::kClassName, Dictionary {}, mission));
     else
         TRACE_LINE(kTraceInfo, "no Blitz mission for reputation {}", user ? user->reputation() : 0);
-    ViewManager::sharedInstance()->showPopup(names::kBlitzGameHelpPopUp, nullptr, data);
+    if (auto views = viewManager())
+        views->showPopup(names::kBlitzGameHelpPopUp, nullptr, data);
+    else
+        TRACE_LINE(kTraceErr, "the visit banner has no view manager: the Blitz help is not shown");
 }
 
 void VisitFriendsGardenController::stopTimer()

@@ -18,7 +18,7 @@ class View;
 // The banner over a neighbour's garden: the neighbour's avatar, name and level, the garden's
 // likes, the like button (while a like is allowed) and the hopping Blitz mark, which offers a
 // Blitz round on a mission the player's reputation allows. The social manager keeps one banner
-// per visit and fills it again for each garden shown.
+// per visit and fills it again for each garden shown, on its own view manager.
 class VisitFriendsGardenController : public BasePanel, public ActionManagerDelegate {
 public:
     static constexpr const char* kLayoutName = "VisitFriendsGarden";

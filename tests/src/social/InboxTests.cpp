@@ -5,6 +5,7 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/PropertyList.h"
 #include "server/Logger/TraceLogger.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
@@ -66,7 +67,7 @@ protected:
     void loadInbox(bool upgrades)
     {
         rules->isUpgradeBuildingEnabled = upgrades;
-        RequestsGetAction::storeInbox(inboxReply());
+        RequestsGetAction::storeInbox(ServerSession::innermost(), inboxReply());
     }
     // Answers request `id` with `kind` and completes the reply with `payload`.
     void answer(int id, int kind, Value payload = Value::dictionary())

@@ -349,6 +349,7 @@ protected:
     std::shared_ptr<VisitFriendsGardenController> banner()
     {
         auto b = std::make_shared<VisitFriendsGardenController>();
+        b->setViewManager(ViewManager::sharedInstance());
         EXPECT_TRUE(b->init());
         return b;
     }

@@ -127,7 +127,7 @@ TEST_F(SocialManagerTests, TheLoginsCarryTheirSettings)
     EXPECT_FALSE(traced("secret-1")) << "the OpenFeint secret is never logged";
     // Without the publishing and offline switches no entitlement is asked.
     rules->requestPublishStreamAccessInFacebook = rules->requestOfflineAccessInFacebook = false;
-    EXPECT_EQ(SocialManager::facebookLoginSettings()["entitlements"].size(), 0u);
+    EXPECT_EQ(manager()->facebookLoginSettings()["entitlements"].size(), 0u);
 }
 
 // A login answer asks that network's friends, keeps the key and sets the bit; a failed one does
@@ -362,6 +362,23 @@ TEST_F(SocialManagerTests, ANeighbourRequestNamesItsNetwork)
     complete(0, friendsReply(4, 0));
     EXPECT_EQ(FriendModel::sharedInstance()->neighborList().size(), 4u);
     EXPECT_EQ(popups.size(), 1u);
+}
+
+// The managers a social session makes call the actions of the server session it was given, not of
+// whichever session is innermost when they act.
+TEST_F(SocialManagerTests, TheManagersReachTheServerSessionTheirSessionWasGiven)
+{
+    m_social.reset();
+    SocialSession::Parts parts;
+    parts.server = m_serverSession->handle();
+    parts.managerHost = host;
+    m_social = std::make_unique<SocialSession>(std::move(parts));
+    ServerSession inner(ServerSession::Parts { .actions = std::make_shared<ActionManager>() });
+    EXPECT_EQ(&m_social->server(), &*m_serverSession);
+    EXPECT_EQ(&m_social->socialManager()->server(), &*m_serverSession);
+    m_social->socialManager()->sendRequestGetAction();
+    m_social->giftManager()->getAllGifts();
+    EXPECT_EQ(startedNames(), (std::vector<std::string> { "RequestsGetAction 100", "GetAllGiftsAction 10001" }));
 }
 
 } // namespace
