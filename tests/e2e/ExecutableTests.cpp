@@ -622,7 +622,9 @@ TEST_P(FailingScriptTest, ExitsOneNamingTheLine)
     for (char ch : result.err)
         EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f)) << int(ch);
     if (std::string_view(c.says).find("expect view") == std::string_view::npos) {
-        EXPECT_EQ(server().requestsFor("bootstrap.load")->size(), 0u) << "the script was refused before it ran";
+        auto loads = server().requestsFor("bootstrap.load");
+        ASSERT_TRUE(loads) << loads.error();
+        EXPECT_EQ(loads->size(), 0u) << "the script was refused before it ran";
     }
 }
 

@@ -118,7 +118,9 @@ TEST_F(DeviceTokenServerTest, AServerErrorIsLeftToTheDataManagerOnce)
 {
     // No reply for the command: the server answers an error record that asks to notify.
     registerAndWait();
-    EXPECT_EQ(server().requestsFor(RegisterDeviceTokenAction::kCommand)->size(), 1u) << "a failed token is not retried";
+    auto tokens = server().requestsFor(RegisterDeviceTokenAction::kCommand);
+    ASSERT_TRUE(tokens) << tokens.error();
+    EXPECT_EQ(tokens->size(), 1u) << "a failed token is not retried";
     EXPECT_EQ(m_popups->popups().size(), 1u);
 }
 
