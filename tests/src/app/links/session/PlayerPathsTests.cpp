@@ -188,9 +188,9 @@ TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGam
     ASSERT_TRUE(loads) << loads.error();
     ASSERT_EQ(loads->size(), 1u);
     EXPECT_EQ((*loads)[0]["arguments"], Json({ { "uid", "10002" }, { "mid", "1101" } }));
-    auto loads = server().requestsFor("start_scene.load");
-    ASSERT_TRUE(loads) << loads.error();
-    EXPECT_EQ(loads->size(), 0u);
+    auto plainLoads = server().requestsFor("start_scene.load");
+    ASSERT_TRUE(plainLoads) << plainLoads.error();
+    EXPECT_EQ(plainLoads->size(), 0u);
     EXPECT_EQ(session().exitStatus(), std::nullopt) << "the game goes on";
     EXPECT_TRUE(UserModel::shared()->savedMission().isNullish()) << "the offer is answered";
     auto aborts = server().requestsFor("scene_progress.abortScene");
