@@ -10,6 +10,7 @@
 #include "foundation/UserDefaults.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "quests/QuestSession.h"
 #include "server/ServerSession.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/modelInterface/GameModel.h"
@@ -62,6 +63,8 @@ protected:
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
         m_serverSession.emplace(ServerSession::Parts { .models = m_models });
+        // The tutorial's manager the controller resumes is the game's quest session's.
+        m_quests.emplace(QuestSession::Parts {});
         auto rules = std::make_shared<GameRulesVO>();
         rules->maxTutorialStage = 17;
         game()->setTheGameRules(rules);
@@ -83,6 +86,7 @@ protected:
     {
         m_token.reset();
         m_controller.reset();
+        m_quests.reset();
         m_serverSession.reset();
     }
 
@@ -107,6 +111,7 @@ protected:
     TempHome m_home;
     std::shared_ptr<ModelManager> m_models;
     std::optional<ServerSession> m_serverSession;
+    std::optional<QuestSession> m_quests;
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::shared_ptr<GameDiagnostics> m_diagnostics
         = std::make_shared<GameDiagnostics>(GameDiagnostics::Options { m_home.home().cachesFolder() });
