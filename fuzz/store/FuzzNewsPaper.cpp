@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reply = AmfJson::toValue(json);
     if (!reply)
         return 0;
-    auto manager = std::make_shared<NewsPaperManager>(std::weak_ptr<ViewManager>());
+    auto manager = std::make_shared<NewsPaperManager>(std::weak_ptr<ServerSession>(), std::weak_ptr<ViewManager>());
     manager->executionCompletedWithActionId(NewsPaperManager::kLoadActionId, *reply);
     for (const auto& [key, items] : manager->featuredItemsDict())
         (void)items.size();
