@@ -1,5 +1,5 @@
-#include "social/InviteRules.h"
 #include "social/NativeContactsInviteController.h"
+#include "social/InviteRules.h"
 
 #include "foundation/DeviceInfo.h"
 #include "foundation/RunLoop.h"

@@ -1,5 +1,5 @@
-#include "social/InviteRules.h"
 #include "social/SinaInviteController.h"
+#include "social/InviteRules.h"
 
 #include "foundation/ApplicationHome.h"
 #include "foundation/HttpCookieStorage.h"
