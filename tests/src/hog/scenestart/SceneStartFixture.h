@@ -196,7 +196,7 @@ protected:
         s.reportConsumption = [this](const std::vector<std::string>& report) { reports.push_back(report); };
         s.trackPageview = [this](const std::string& page) { pages.push_back(page); };
         s.hidePopover = [this](const std::string& name) { hiddenPopovers.push_back(name); };
-        m_scenes.emplace(SceneSession::Parts { .collaborators = std::move(c), .startup = std::move(s) });
+        m_scenes.emplace(SceneSession::Parts { .collaborators = std::move(c), .startup = std::move(s), .hosts = {} });
     }
 
     // The test's scene and garden sessions end, and the coordinator, the bars and the scene with
