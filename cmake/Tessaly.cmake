@@ -79,7 +79,7 @@ function(tessaly_test)
   cmake_parse_arguments(T "" "NAME;ADDRESS_LIMIT_KB" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   tessaly_shared_objects(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support tessaly_test_case_names GTest::gtest_main
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support tessaly_test_case_names tessaly_test_sessions GTest::gtest_main
     GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
   tessaly_test_flags(${T_NAME})

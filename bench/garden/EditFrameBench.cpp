@@ -5,6 +5,7 @@
 // processor time) are printed at the end.
 #include "app/GameViewController.h"
 #include "app/links/WorldGardenSurface.h"
+#include "foundation/StandaloneSessions.h"
 #include "garden/world/ModeManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
@@ -207,6 +208,8 @@ BENCHMARK(BM_EditFrame)->Name("garden/edit_frame_1000_buildings")->Unit(benchmar
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary counter;
     benchmark::RunSpecifiedBenchmarks(&counter);

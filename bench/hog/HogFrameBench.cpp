@@ -3,6 +3,7 @@
 // taking turns in one loop. The goal for the frame is at most 1.5 times the blit.
 #include "AssetManager/SceneArchive.h"
 #include "FolderScenePictures.h"
+#include "foundation/StandaloneSessions.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneDefinitionReader.h"
 #include "hog/scene/SceneSession.h"
@@ -165,6 +166,8 @@ BENCHMARK(BM_BareCairoBlit)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     Screen::main().configure({ W, H }, 1);
     ProgramSettings::setIsPadDevice(true);
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 #include "BenchSummary.h"
 #include "BldWriter.h"
 #include "bldManager/BuildingFile.h"
+#include "foundation/StandaloneSessions.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -166,6 +167,8 @@ BENCHMARK(BM_LoadAndDrawEveryFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);

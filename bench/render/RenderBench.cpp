@@ -8,6 +8,7 @@
 // of the quads' opaque middles). Last, the game itself panning a garden of 4,000 buildings against
 // one of 8 (GamePan.h), and its start's garden phase for each.
 #include "foundation/HeapSettings.h"
+#include "foundation/StandaloneSessions.h"
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
@@ -442,6 +443,8 @@ BENCHMARK(gardenPanned)
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     // The heap as the game sets it from its start, for the renderer, the bare loop and the game's
     // copies alike. Left to itself the allocator moves its trim threshold by whatever large block
     // was freed last, and the driver's memory for a frame (some 17 MB where each quad binds

@@ -4,6 +4,7 @@
 // the picture's format, the dimming and the message box as finished pictures). The goal for the
 // compose is 5 ms.
 
+#include "foundation/StandaloneSessions.h"
 #include "ui/Button.h"
 #include "ui/Compositor.h"
 #include "ui/GraphicsContext.h"
@@ -179,6 +180,8 @@ BENCHMARK(BM_ComposePopup)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     Screen::main().configure({ W, H }, 1);
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary summary;

@@ -13,7 +13,7 @@ namespace tessaly {
 namespace {
 
 // Asked from background jobs too (a start-up load asking its store).
-std::atomic<long> bareSessionsMade { 0 };
+std::atomic<long> standaloneSessionsOpened { 0 };
 std::atomic<long> asksAnsweredWithoutGame { 0 };
 std::atomic<const char*> lastAskWithoutGame { nullptr };
 
@@ -21,12 +21,12 @@ std::atomic<const char*> lastAskWithoutGame { nullptr };
 
 NoGameCounts noGameCounts()
 {
-    return { bareSessionsMade.load(), asksAnsweredWithoutGame.load(), lastAskWithoutGame.load() };
+    return { standaloneSessionsOpened.load(), asksAnsweredWithoutGame.load(), lastAskWithoutGame.load() };
 }
 
-void countBareSession()
+void countStandaloneSession()
 {
-    ++bareSessionsMade;
+    ++standaloneSessionsOpened;
 }
 
 void countAskWithoutGame(const char* asked)

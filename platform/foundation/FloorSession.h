@@ -8,55 +8,55 @@
 
 namespace tessaly {
 
-// What a floor answers with while no session of its kind is open.
-enum class WithoutGame {
-    // A bare session, made on first ask and kept for the process (a tool, a test of one class).
-    BareSession,
-    // Nothing: the ask is logged as an error and answers nothing; a developer build stops there.
-    Nothing,
-};
-
 // Logs that `asked` found no open session and, in a developer build, stops the program there.
 void reportNoOpenSession(const char* asked);
 
-// How often, in this process, a floor made a bare session and an ask found no open session holding
-// what it asked for. A running game answers every ask from its own sessions: a test of one expects
-// both to stay as they were.
+// How often, in this process, a floor's standalone session was opened and an ask found no open
+// session holding what it asked for. A running game answers every ask from its own sessions: a
+// test of the whole game expects both to stay as they were.
 struct NoGameCounts {
-    long bareSessions = 0;
+    long standaloneSessions = 0;
     long asksWithoutGame = 0;
     // What the last such ask was (the floor's function), for the test that finds one.
     const char* lastAsked = nullptr;
 };
 NoGameCounts noGameCounts();
-void countBareSession();
+void countStandaloneSession();
 void countAskWithoutGame(const char* asked);
 
 // The shape every floor session shares: it joins its kind's open sessions as the floor's
 // constructor ends and leaves them as its destructor ends, and its objects are found from the
-// innermost open session holding them. A session made for a game answers current(); one made
-// with only some parts (a test of one class) answers only for those. The floor says once, in its
-// base, what answers with none open.
+// innermost open session holding them. A session made for a game answers open(); one made with
+// only some parts (a test of one class) answers only for those. With none open, an ask is logged
+// as an error and answers nothing; a developer build stops there, where an object forgot the
+// session that made it.
 //
-// A floor derives from FloorSession<Floor, Policy> and, for a bare session, befriends it and keeps
-// a private default constructor that makes the bare session's parts.
-template <class Session, WithoutGame Without = WithoutGame::BareSession> class FloorSession {
+// A program that runs no game (a tool, a test of one class) opens a standalone session of each
+// floor it uses (StandaloneSessions): a floor that offers one befriends FloorSession and keeps a
+// private default constructor making the parts a standalone session holds.
+template <class Session> class FloorSession {
 public:
     FloorSession(const FloorSession&) = delete;
     FloorSession& operator=(const FloorSession&) = delete;
 
-    static constexpr WithoutGame kWithoutGame = Without;
-
-    // The innermost open session made for a game; with none, the bare session, or nothing.
+    // The innermost open session made for a game; with none, nothing (logged).
     static Session* open()
     {
         return holding([](const Session& session) { return static_cast<const FloorSession&>(session).m_forGame; });
     }
-    // The session of the running game, for floors that keep a bare session.
-    static Session& current() requires(Without == WithoutGame::BareSession) { return *open(); }
+
+    // A session of this floor for a program that runs no game: it holds each part a standalone
+    // session of the floor holds, made on first ask, and answers as a game's does until it ends.
+    static std::unique_ptr<Session> standalone()
+    {
+        countStandaloneSession();
+        std::unique_ptr<Session> session(new Session);
+        static_cast<FloorSession&>(*session).join();
+        return session;
+    }
 
     // What an accessor the game names forwards to: ask(session) of the open game's session; with
-    // none open, the bare session's answer or an empty one.
+    // none open, an empty answer (logged).
     template <class Ask> static auto answer(Ask&& ask) -> std::decay_t<std::invoke_result_t<Ask&, Session&>>
     {
         if (Session* session = open())
@@ -84,19 +84,14 @@ protected:
     }
     void leave() { m_chain.leave(); }
 
-    // The innermost open session for which holds(session) is true; with none, the bare session,
-    // or nothing (logged).
+    // The innermost open session for which holds(session) is true; with none, nothing (logged).
     template <class Holds> static Session* holding(Holds&& holds)
     {
         if (Session* session = SessionChain<Session>::find(std::forward<Holds>(holds)))
             return session;
         countAskWithoutGame(__PRETTY_FUNCTION__);
-        if constexpr (Without == WithoutGame::BareSession) {
-            return &bare();
-        } else {
-            reportNoOpenSession(__PRETTY_FUNCTION__);
-            return nullptr;
-        }
+        reportNoOpenSession(__PRETTY_FUNCTION__);
+        return nullptr;
     }
 
     // The slot's object, made when first asked for.
@@ -120,14 +115,6 @@ protected:
         part.reset();
         if (leaving)
             then(*leaving);
-    }
-
-    // The session answering with none open. Never destroyed: its objects would otherwise go at
-    // exit after what they reach (the notification centre, the views' world).
-    static Session& bare() requires(Without == WithoutGame::BareSession)
-    {
-        static Session* session = (countBareSession(), new Session);
-        return *session;
     }
 
 private:

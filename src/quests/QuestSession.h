@@ -23,7 +23,7 @@ class ViewManager;
 // that draws is given the session's view manager as it is made. The objects' own accessors answer
 // from the current session; a session ends with everything it made, so a later game starts
 // without them, as a new process does.
-class QuestSession : public FloorSession<QuestSession, WithoutGame::Nothing> {
+class QuestSession : public FloorSession<QuestSession> {
 public:
     // What the session's objects read of the rest of the game.
     struct Parts {

@@ -1,6 +1,7 @@
 #include "server/ServerSession.h"
 
 #include "foundation/Bundle.h"
+#include "foundation/StandaloneSessions.h"
 #include "server/Backend/DataManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
@@ -53,13 +54,43 @@ ServerSession::ServerSession()
     : m_objects { std::shared_ptr<ModelManager>(), std::shared_ptr<ActionManager>(), std::shared_ptr<NetController>(),
         std::shared_ptr<DataManager>(), std::shared_ptr<UITextManager>(), ServerServices(), GameServices(),
         ModelServices() }
-    , m_bare(true)
 {
 }
 
+ServerSession::ServerSession(Closed) { }
+
+ServerSession& ServerSession::closed()
+{
+    // Never joined and never destroyed: an object may still ask on its way out at exit.
+    static ServerSession* none = new ServerSession(Closed {});
+    return *none;
+}
+
+namespace {
+
+// A standalone session for a program that runs no game (a tool, a test of one class).
+[[maybe_unused]] const bool offered
+    = StandaloneSessions::offer(StandaloneSessions::kServer, openStandalone<ServerSession>);
+
+// What a service asked of the closed session answers: nothing it can do.
+template <class T> T& none()
+{
+    static T empty {};
+    return empty;
+}
+
+template <class T> T& heldOrNone(std::optional<T>& part)
+{
+    return part ? *part : none<T>();
+}
+
+} // namespace
+
 template <class T> ServerSession& ServerSession::holderOf(std::optional<T> Parts::*part)
 {
-    return *holding([part](const ServerSession& session) { return (session.m_objects.*part).has_value(); });
+    ServerSession* holder
+        = holding([part](const ServerSession& session) { return (session.m_objects.*part).has_value(); });
+    return holder ? *holder : closed();
 }
 
 template <class T> std::optional<T>& ServerSession::held(std::optional<T> Parts::*part)
@@ -69,7 +100,7 @@ template <class T> std::optional<T>& ServerSession::held(std::optional<T> Parts:
 
 template <class T> std::optional<T>& ServerSession::ownOrHeld(std::optional<T> Parts::*part)
 {
-    if (!m_bare && (m_objects.*part).has_value())
+    if ((m_objects.*part).has_value())
         return m_objects.*part;
     return held(part);
 }
@@ -77,6 +108,9 @@ template <class T> std::optional<T>& ServerSession::ownOrHeld(std::optional<T> P
 template <class T, class Make>
 std::shared_ptr<T> ServerSession::madeOnFirstAsk(std::optional<std::shared_ptr<T>>& object, Make make)
 {
+    // The closed session holds nothing and makes nothing.
+    if (!object)
+        return nullptr;
     return FloorSession::madeOnFirstAsk(*object, make);
 }
 
@@ -99,9 +133,7 @@ std::shared_ptr<NetController> makeNetController()
 std::shared_ptr<ActionManager> ServerSession::makeActions(ServerSession& holder)
 {
     auto actions = std::make_shared<ActionManager>();
-    // The bare session's executor stays unjoined: its actions reach whatever session is open.
-    if (!holder.m_bare)
-        actions->setServer(holder.handle());
+    actions->setServer(holder.handle());
     return actions;
 }
 
@@ -145,7 +177,7 @@ std::shared_ptr<ModelManager> ServerSession::models()
 std::shared_ptr<ActionManager> ServerSession::actions()
 {
     std::lock_guard lock(creationLock());
-    ServerSession& holder = (!m_bare && m_objects.actions.has_value()) ? *this : holderOf(&Parts::actions);
+    ServerSession& holder = m_objects.actions.has_value() ? *this : holderOf(&Parts::actions);
     return madeOnFirstAsk(holder.m_objects.actions, [&holder] { return makeActions(holder); });
 }
 
@@ -169,12 +201,12 @@ std::shared_ptr<UITextManager> ServerSession::texts()
 
 const ServerServices& ServerSession::serverServices()
 {
-    return *ownOrHeld(&Parts::services);
+    return heldOrNone(ownOrHeld(&Parts::services));
 }
 
 const GameServices& ServerSession::game()
 {
-    return *ownOrHeld(&Parts::gameServices);
+    return heldOrNone(ownOrHeld(&Parts::gameServices));
 }
 
 std::shared_ptr<IModel> ServerSession::modelNamed(std::string_view className)
@@ -201,7 +233,8 @@ std::shared_ptr<HOGModel> ServerSession::missions()
 
 ServerSession& ServerSession::innermost()
 {
-    return *open();
+    ServerSession* session = open();
+    return session ? *session : closed();
 }
 
 ServerSession& ServerSession::of(const std::weak_ptr<ServerSession>& handle)
@@ -213,27 +246,27 @@ ServerSession& ServerSession::of(const std::weak_ptr<ServerSession>& handle)
 std::shared_ptr<UITextManager> ServerSession::existingTextManager()
 {
     std::lock_guard lock(creationLock());
-    return *held(&Parts::texts);
+    return heldOrNone(held(&Parts::texts));
 }
 
 const ServerServices& ServerSession::services()
 {
-    return *held(&Parts::services);
+    return heldOrNone(held(&Parts::services));
 }
 
 const GameServices& ServerSession::gameServices()
 {
-    return *held(&Parts::gameServices);
+    return heldOrNone(held(&Parts::gameServices));
 }
 
 const ModelServices& ServerSession::modelServices()
 {
-    return *held(&Parts::modelServices);
+    return heldOrNone(held(&Parts::modelServices));
 }
 
 ModelServices& ServerSession::joinedModelServices()
 {
-    return *held(&Parts::modelServices);
+    return heldOrNone(held(&Parts::modelServices));
 }
 
 } // namespace tessaly

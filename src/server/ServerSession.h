@@ -24,8 +24,9 @@ class UserModel;
 // controller, the data manager, the text store, and what the gateway, the models and their
 // loaders reach in other subsystems. A session may hold only some of them (a test of one class
 // holds what it swaps): each class's accessor answers from the innermost open session that holds
-// its object, and without one from a bare session that makes a default on first ask and keeps it
-// until the process ends. A session ends with what it holds, so a later game starts without it.
+// its object; with none, the ask is an error and answers nothing. A program that runs no game opens
+// a standalone session (StandaloneSessions), which makes each object on first ask. A session ends
+// with what it holds, so a later game starts without it.
 class ServerSession : public FloorSession<ServerSession> {
 public:
     // What a session holds. A part left unset is the outer sessions'; a part set, even to null, is
@@ -70,8 +71,8 @@ public:
 
     // A handle that goes empty when the session ends, for objects that may outlive it.
     std::weak_ptr<ServerSession> handle() const { return m_handle; }
-    // The innermost open session, or without one the bare session (which answers as the accessors
-    // below do): what an object made outside any session reaches.
+    // The innermost open session, or without one (an error, logged) a closed session that holds and
+    // makes nothing: what an object made outside any session reaches.
     static ServerSession& innermost();
     // The session a handle names while it is open, or else the innermost one.
     static ServerSession& of(const std::weak_ptr<ServerSession>& handle);
@@ -95,12 +96,16 @@ public:
 
 private:
     friend FloorSession;
-    // The bare session, answering when no open one holds a part: it holds every part.
+    // A standalone session: it holds every part, each made on first ask.
     ServerSession();
+    // What answers an ask no open session holds: nothing, and it makes nothing.
+    struct Closed { };
+    explicit ServerSession(Closed);
+    static ServerSession& closed();
 
     template <class T> static ServerSession& holderOf(std::optional<T> Parts::*part);
     template <class T> static std::optional<T>& held(std::optional<T> Parts::*part);
-    // This session's part, or where it holds none (or it is the bare one), the innermost holder's.
+    // This session's part, or where it holds none, the innermost holder's.
     template <class T> std::optional<T>& ownOrHeld(std::optional<T> Parts::*part);
     template <class T, class Make>
     static std::shared_ptr<T> madeOnFirstAsk(std::optional<std::shared_ptr<T>>& object, Make make);
@@ -110,7 +115,6 @@ private:
     Parts m_objects;
     // Owns nothing: the handle's weak copies expire as the session ends.
     std::shared_ptr<ServerSession> m_handle { this, [](ServerSession*) {} };
-    bool m_bare = false;
 };
 
 template <class M> std::shared_ptr<M> ServerSession::model()

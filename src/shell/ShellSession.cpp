@@ -1,5 +1,7 @@
 #include "shell/ShellSession.h"
 
+#include "foundation/StandaloneSessions.h"
+
 #include "shell/IMainViewController.h"
 #include "shell/IQuestArrows.h"
 #include "shell/ViewManager.h"
@@ -17,42 +19,59 @@ ShellSession::~ShellSession()
     leave();
 }
 
+namespace {
+
+// A standalone session for a program that runs no game (a tool, a test of one class).
+[[maybe_unused]] const bool offered
+    = StandaloneSessions::offer(StandaloneSessions::kShell, openStandalone<ShellSession>);
+
+} // namespace
+
 std::shared_ptr<ViewManager> ShellSession::viewManager()
 {
-    return madeOnFirstAsk(
-        holding([](const ShellSession& s) { return s.m_parts.viewManager != nullptr; })->m_parts.viewManager,
-        [] { return std::make_shared<ViewManager>(); });
+    ShellSession* holder
+        = holding([](const ShellSession& s) { return s.m_parts.viewManager != nullptr || s.m_standalone; });
+    if (!holder)
+        return nullptr;
+    return madeOnFirstAsk(holder->m_parts.viewManager, [] { return std::make_shared<ViewManager>(); });
 }
 
 std::shared_ptr<IMainViewController> ShellSession::mainViewController()
 {
-    return holding([](const ShellSession& s) {
-        return s.m_parts.mainViewController != nullptr;
-    })->m_parts.mainViewController;
+    ShellSession* holder
+        = holding([](const ShellSession& s) { return s.m_parts.mainViewController != nullptr || s.m_standalone; });
+    return holder ? holder->m_parts.mainViewController : nullptr;
 }
 
 std::shared_ptr<IMainViewController> ShellSession::programMainViewController()
 {
-    return bare().m_parts.mainViewController;
+    // A game has no standalone session: nothing to report.
+    ShellSession* program = SessionChain<ShellSession>::find([](const ShellSession& s) { return s.m_standalone; });
+    return program ? program->m_parts.mainViewController : nullptr;
 }
 
 void ShellSession::keepProgramMainViewController(std::shared_ptr<IMainViewController> controller)
 {
-    bare().m_parts.mainViewController = std::move(controller);
+    if (ShellSession* program = SessionChain<ShellSession>::find([](const ShellSession& s) { return s.m_standalone; }))
+        program->m_parts.mainViewController = std::move(controller);
 }
 
 std::shared_ptr<IQuestArrows> ShellSession::questArrows()
 {
-    const auto& arrows
-        = holding([](const ShellSession& s) { return s.m_parts.questArrows.has_value(); })->m_parts.questArrows;
-    return arrows ? arrows->lock() : nullptr;
+    ShellSession* holder
+        = holding([](const ShellSession& s) { return s.m_parts.questArrows.has_value() || s.m_standalone; });
+    if (!holder || !holder->m_parts.questArrows)
+        return nullptr;
+    return holder->m_parts.questArrows->lock();
 }
 
 const ISceneSelectPage::OfferPageMaker* ShellSession::offerPageMaker()
 {
-    const auto& maker
-        = holding([](const ShellSession& s) { return bool(s.m_parts.offerPageMaker); })->m_parts.offerPageMaker;
-    return maker ? &maker : nullptr;
+    ShellSession* holder
+        = holding([](const ShellSession& s) { return bool(s.m_parts.offerPageMaker) || s.m_standalone; });
+    if (!holder || !holder->m_parts.offerPageMaker)
+        return nullptr;
+    return &holder->m_parts.offerPageMaker;
 }
 
 } // namespace tessaly

@@ -36,14 +36,14 @@ public:
     // What this session holds; the composition root fills in what is made after it.
     Parts& parts() { return m_parts; }
 
-    // The view manager of the innermost session holding one; with none open, the program's own,
-    // made on first ask and kept.
+    // The view manager of the innermost session holding one; with none, a standalone session's,
+    // made on first ask.
     static std::shared_ptr<ViewManager> viewManager();
     // The main view controller of the innermost session holding one; with none, the one the
     // program made for itself (programMainViewController), or none.
     static std::shared_ptr<IMainViewController> mainViewController();
-    // A main view controller made without a game (a tool, a test of one class): kept, it answers
-    // when no session holds one.
+    // A main view controller made by a program that runs no game (a tool, a test of one class):
+    // kept by its standalone session, it answers when no session holds one.
     static std::shared_ptr<IMainViewController> programMainViewController();
     static void keepProgramMainViewController(std::shared_ptr<IMainViewController> controller);
     static std::shared_ptr<IQuestArrows> questArrows();
@@ -52,10 +52,14 @@ public:
 
 private:
     friend FloorSession;
-    // The program's own parts, answering when no open session holds one.
-    ShellSession() = default;
+    // A standalone session: it answers each ask no session inside it holds.
+    ShellSession()
+        : m_standalone(true)
+    {
+    }
 
     Parts m_parts;
+    bool m_standalone = false;
 };
 
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #include "social/SocialSession.h"
 
+#include "foundation/StandaloneSessions.h"
+
 #include "server/ServerSession.h"
 #include "social/ChallengeManager.h"
 #include "social/GiftManager.h"
@@ -11,6 +13,14 @@
 #include <mutex>
 
 namespace tessaly {
+
+namespace {
+
+// A standalone session for a program that runs no game (a tool, a test of one class).
+[[maybe_unused]] const bool offered
+    = StandaloneSessions::offer(StandaloneSessions::kSocial, openStandalone<SocialSession>);
+
+} // namespace
 
 namespace {
 
@@ -83,42 +93,42 @@ std::shared_ptr<InviteTileManager> SocialSession::inviteTileManager()
 
 std::shared_ptr<SocialManager> SocialSession::currentSocialManager()
 {
-    return current().socialManager();
+    return answer([](SocialSession& session) { return session.socialManager(); });
 }
 
 std::shared_ptr<SocialManager> SocialSession::existingSocialManager()
 {
-    return current().m_manager;
+    return answer([](SocialSession& session) { return session.m_manager; });
 }
 
 std::shared_ptr<GiftManager> SocialSession::currentGiftManager()
 {
-    return current().giftManager();
+    return answer([](SocialSession& session) { return session.giftManager(); });
 }
 
 std::shared_ptr<ChallengeManager> SocialSession::currentChallengeManager()
 {
-    return current().challengeManager();
+    return answer([](SocialSession& session) { return session.challengeManager(); });
 }
 
 std::shared_ptr<InviteTileManager> SocialSession::currentInviteTileManager()
 {
-    return current().inviteTileManager();
+    return answer([](SocialSession& session) { return session.inviteTileManager(); });
 }
 
 std::shared_ptr<InviteTileManager> SocialSession::existingInviteTileManager()
 {
-    return current().m_inviteTiles;
+    return answer([](SocialSession& session) { return session.m_inviteTiles; });
 }
 
 std::shared_ptr<ISocialManagerHost> SocialSession::currentManagerHost()
 {
-    return current().m_parts.managerHost;
+    return answer([](SocialSession& session) { return session.m_parts.managerHost; });
 }
 
 std::shared_ptr<ISocialGameHost> SocialSession::currentGameHost()
 {
-    return current().m_parts.gameHost;
+    return answer([](SocialSession& session) { return session.m_parts.gameHost; });
 }
 
 void SocialSession::release(std::shared_ptr<InviteTileManager>& tiles)

@@ -52,9 +52,6 @@ public:
     explicit SocialSession(Parts parts);
     ~SocialSession();
 
-    // current(): the session of the running game; without one (a tool, a test of one class), a
-    // bare one made on first ask, with no hosts.
-
     Parts& parts() { return m_parts; }
     // The game's server session the social objects reach.
     ServerSession& server() const;
@@ -89,6 +86,7 @@ public:
 
 private:
     friend FloorSession;
+    // A standalone session (a tool, a test of one class): no hosts.
     SocialSession() = default;
 
     // Owns nothing: the handle's weak copies expire as the session ends (declared first, so it

@@ -97,7 +97,8 @@ NewsPaperController::NewsPaperController()
 
 NewsPaperController::~NewsPaperController()
 {
-    if (auto manager = NewsPaperManager::sharedInstanceIfMade())
+    // The manager that holds this newspaper, if it is still there (the game may be over).
+    if (auto manager = m_manager.lock())
         manager->clearNewsPaper(this);
     if (m_loaderTimer)
         m_loaderTimer->invalidate();
@@ -172,6 +173,7 @@ bool NewsPaperController::init()
     if (auto replaced = manager->newsPaper(); replaced && replaced != self)
         replaced->retire();
     manager->setNewsPaper(self);
+    m_manager = manager;
     return true;
 }
 
@@ -189,7 +191,7 @@ void NewsPaperController::retire()
     m_closeObserver.reset();
     if (m_loaderTimer)
         m_loaderTimer->invalidate();
-    if (auto manager = NewsPaperManager::sharedInstanceIfMade())
+    if (auto manager = m_manager.lock())
         manager->clearNewsPaper(this);
 }
 

@@ -16,6 +16,7 @@ class GameModel;
 class HOGModel;
 class ImageView;
 class Label;
+class NewsPaperManager;
 class View;
 class ViewManager;
 class Timer;
@@ -85,6 +86,8 @@ private:
 
     ObserverToken m_closeObserver;
     std::shared_ptr<Timer> m_loaderTimer;
+    // The manager this newspaper registered with; it may go before the newspaper does.
+    std::weak_ptr<NewsPaperManager> m_manager;
     bool m_closed = false;
 };
 

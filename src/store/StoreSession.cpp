@@ -1,5 +1,6 @@
 #include "store/StoreSession.h"
 
+#include "foundation/StandaloneSessions.h"
 #include "server/ServerSession.h"
 #include "store/DailyBonusRatingPrompt.h"
 #include "store/IDailyBonusPostHost.h"
@@ -12,6 +13,14 @@
 #include "store/StoreStartup.h"
 
 namespace tessaly {
+
+namespace {
+
+// A standalone session for a program that runs no game (a tool, a test of one class).
+[[maybe_unused]] const bool offered
+    = StandaloneSessions::offer(StandaloneSessions::kStore, openStandalone<StoreSession>);
+
+} // namespace
 
 StoreSession::StoreSession(Parts parts)
     : m_parts(std::move(parts))

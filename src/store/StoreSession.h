@@ -64,9 +64,6 @@ public:
     explicit StoreSession(Parts parts);
     ~StoreSession();
 
-    // current(): the session of the running game; without one (a tool, a test of one class), a
-    // bare one made on first ask, with no hosts.
-
     Parts& parts() { return m_parts; }
     // The game's server session the store's objects reach.
     ServerSession& server() const;
@@ -83,6 +80,7 @@ public:
 
 private:
     friend FloorSession;
+    // A standalone session (a tool, a test of one class): no hosts.
     StoreSession() = default;
 
     Parts m_parts;

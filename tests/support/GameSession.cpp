@@ -7,6 +7,7 @@
 #include "server/Backend/ProcessExit.h"
 #include "support/ScopedManualRunLoop.h"
 #include "support/TempHome.h"
+#include "support/TestSessions.h"
 #include "window/DeviceProfile.h"
 #include "window/WindowHost.h"
 
@@ -31,6 +32,8 @@ GameSession::GameSession(GameSessionOptions options, DevServerProcess* server)
     : m_options(std::move(options))
     , m_server(server)
 {
+    // The game answers every ask from its own sessions.
+    endTestSessions();
 }
 
 GameSession::~GameSession()

@@ -7,6 +7,7 @@
 #include "devtools/AssetListReader.h"
 #include "devtools/RootViewController.h"
 #include "devtools/SceneViewerFetch.h"
+#include "foundation/StandaloneSessions.h"
 
 #include <fstream>
 #include <iostream>
@@ -34,6 +35,8 @@ int usageError(const std::string& why)
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     std::optional<std::string> file, host, sort;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

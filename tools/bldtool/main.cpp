@@ -8,6 +8,7 @@
 #include "BldWriter.h"
 #include "Picture.h"
 #include "bldManager/BuildingFile.h"
+#include "foundation/StandaloneSessions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -274,6 +275,8 @@ int make(const Arguments& args)
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;

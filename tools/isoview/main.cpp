@@ -6,6 +6,7 @@
 #include "LocalServer.h"
 #include "Picture.h"
 #include "foundation/FileUtils.h"
+#include "foundation/StandaloneSessions.h"
 
 #include <cstdio>
 #include <string>
@@ -27,6 +28,8 @@ void usage(std::FILE* stream)
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     std::string garden;
     std::string output;
     std::string content = TESSALY_DEFAULT_CONTENT_DIR;

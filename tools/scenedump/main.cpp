@@ -8,6 +8,7 @@
 #include "AssetManager/SceneArchive.h"
 #include "FolderScenePictures.h"
 #include "SceneDump.h"
+#include "foundation/StandaloneSessions.h"
 #include "hog/scene/SceneDefinitionReader.h"
 
 #include <cstdlib>
@@ -51,6 +52,8 @@ std::string sceneNameOf(const fs::path& unpacked, const fs::path& archive)
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     fs::path archive;
     fs::path output;
     int ticks = 0;

@@ -5,6 +5,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StandaloneSessions.h"
 #include "ui/ResourcePaths.h"
 #include "ui/ViewDump.h"
 #include "window/SdlDriver.h"
@@ -49,6 +50,8 @@ std::vector<std::uint8_t> gardenFrame(int w, int h)
 
 int main(int argc, char** argv)
 {
+    // This program runs no game: the floors it asks answer from standalone sessions of its own.
+    tessaly::StandaloneSessions standalone;
     std::string output = "gallery.png";
     std::string dump;
     std::string deviceName = "ipad";

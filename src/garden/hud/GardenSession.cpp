@@ -1,5 +1,7 @@
 #include "garden/hud/GardenSession.h"
 
+#include "foundation/StandaloneSessions.h"
+
 #include "garden/hud/IBuildingDrawerHost.h"
 #include "garden/hud/IGardenBarsHost.h"
 #include "garden/hud/ILevelUpgradeHost.h"
@@ -11,6 +13,14 @@
 #include "garden/world/RoadManager.h"
 
 namespace tessaly {
+
+namespace {
+
+// A standalone session for a program that runs no game (a tool, a test of one class).
+[[maybe_unused]] const bool offered
+    = StandaloneSessions::offer(StandaloneSessions::kGarden, openStandalone<GardenSession>);
+
+} // namespace
 
 GardenSession::GardenSession(Parts parts)
     : m_parts(std::move(parts))
@@ -41,41 +51,48 @@ GardenSession::~GardenSession()
     leave();
 }
 
-template <class T> std::shared_ptr<T>& GardenSession::held(std::shared_ptr<T> Builder::*part)
+template <class T> GardenSession* GardenSession::holderOf(std::shared_ptr<T> Builder::*part)
 {
-    return holding([part](const GardenSession& s) { return s.m_builder.*part != nullptr; })->m_builder.*part;
+    return holding([part](const GardenSession& s) { return s.m_builder.*part != nullptr || s.m_standalone; });
 }
 
 std::shared_ptr<IsoManager> GardenSession::builder()
 {
-    return madeOnFirstAsk(held(&Builder::iso), [] { return std::make_shared<IsoManager>(); });
+    GardenSession* holder = holderOf(&Builder::iso);
+    return holder ? madeOnFirstAsk(holder->m_builder.iso, [] { return std::make_shared<IsoManager>(); }) : nullptr;
 }
 
 std::shared_ptr<RoadManager> GardenSession::roads()
 {
-    return madeOnFirstAsk(held(&Builder::roads), [] { return std::make_shared<RoadManager>(); });
+    GardenSession* holder = holderOf(&Builder::roads);
+    return holder ? madeOnFirstAsk(holder->m_builder.roads, [] { return std::make_shared<RoadManager>(); }) : nullptr;
 }
 
 std::shared_ptr<ModeManager> GardenSession::modes()
 {
-    return held(&Builder::modes);
+    GardenSession* holder = holderOf(&Builder::modes);
+    return holder ? holder->m_builder.modes : nullptr;
 }
 
 void GardenSession::joinModes(std::shared_ptr<ModeManager> modes)
 {
-    current().m_builder.modes = std::move(modes);
+    if (GardenSession* session = open())
+        session->m_builder.modes = std::move(modes);
 }
 
 void GardenSession::leaveModes(const std::shared_ptr<ModeManager>& modes)
 {
-    auto& held = current().m_builder.modes;
-    if (held == modes)
-        held.reset();
+    GardenSession* session = open();
+    if (session && session->m_builder.modes == modes)
+        session->m_builder.modes.reset();
 }
 
 std::shared_ptr<ISOTopHudController> GardenSession::topBar()
 {
-    GardenSession& session = current();
+    GardenSession* open = GardenSession::open();
+    if (!open)
+        return nullptr;
+    GardenSession& session = *open;
     std::lock_guard guard(session.m_bars.lock);
     if (!session.m_bars.top)
         session.m_bars.top = std::make_shared<ISOTopHudController>(
@@ -85,7 +102,10 @@ std::shared_ptr<ISOTopHudController> GardenSession::topBar()
 
 std::shared_ptr<ISOBottomHudController> GardenSession::bottomBar()
 {
-    GardenSession& session = current();
+    GardenSession* open = GardenSession::open();
+    if (!open)
+        return nullptr;
+    GardenSession& session = *open;
     std::lock_guard guard(session.m_bars.lock);
     if (!session.m_bars.bottom) {
         session.m_bars.bottom
@@ -97,7 +117,10 @@ std::shared_ptr<ISOBottomHudController> GardenSession::bottomBar()
 
 std::shared_ptr<MaterialManager> GardenSession::materialManager()
 {
-    GardenSession& session = current();
+    GardenSession* open = GardenSession::open();
+    if (!open)
+        return nullptr;
+    GardenSession& session = *open;
     if (!session.m_materials)
         session.m_materials = std::make_shared<MaterialManager>(session.m_parts.views, session.m_parts.server);
     return session.m_materials;
@@ -105,17 +128,17 @@ std::shared_ptr<MaterialManager> GardenSession::materialManager()
 
 std::shared_ptr<IGardenBarsHost> GardenSession::barsHost()
 {
-    return current().m_parts.barsHost;
+    return answer([](GardenSession& session) { return session.m_parts.barsHost; });
 }
 
 std::shared_ptr<IBuildingDrawerHost> GardenSession::buildingDrawerHost()
 {
-    return current().m_parts.buildingDrawerHost;
+    return answer([](GardenSession& session) { return session.m_parts.buildingDrawerHost; });
 }
 
 std::shared_ptr<ILevelUpgradeHost> GardenSession::levelUpgradeHost()
 {
-    return current().m_parts.levelUpgradeHost;
+    return answer([](GardenSession& session) { return session.m_parts.levelUpgradeHost; });
 }
 
 void GardenSession::release(std::shared_ptr<ISOTopHudController>& top)

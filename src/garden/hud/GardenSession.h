@@ -112,14 +112,20 @@ public:
 
 private:
     friend FloorSession;
-    GardenSession() = default;
-    // The part of the innermost session holding one, or the bare session's.
-    template <class T> static std::shared_ptr<T>& held(std::shared_ptr<T> Builder::*part);
+    // A standalone session (a tool, a test of one class): no hosts; it answers each builder's
+    // object no session inside it holds.
+    GardenSession()
+        : m_standalone(true)
+    {
+    }
+    // The innermost session holding the part, or the standalone one.
+    template <class T> static GardenSession* holderOf(std::shared_ptr<T> Builder::*part);
 
     Parts m_parts;
     Builder m_builder;
     Bars m_bars;
     std::shared_ptr<MaterialManager> m_materials;
+    bool m_standalone = false;
 };
 
 } // namespace tessaly

@@ -21,7 +21,7 @@ class ViewManager;
 // its two bars, made when first asked for. The objects' own accessors answer from the current
 // session; a session ends with everything it holds, so a later game starts without them, as a new
 // process does.
-class SceneSession : public FloorSession<SceneSession, WithoutGame::Nothing> {
+class SceneSession : public FloorSession<SceneSession> {
 public:
     // The scene selection's and the result panels' ways to the rest of the game.
     struct Hosts {

@@ -14,7 +14,8 @@
 namespace tessaly {
 namespace {
 
-// A floor holding one numbered part; a game's session, or one with its parts only.
+// A floor holding one numbered part; a game's session, one with its parts only, or a standalone
+// one (part 0).
 class Floor : public FloorSession<Floor> {
 public:
     explicit Floor(int held, bool game = true)
@@ -26,7 +27,7 @@ public:
 
     static Floor* holder(int part)
     {
-        return holding([part](const Floor& floor) { return floor.held == part; });
+        return holding([part](const Floor& floor) { return floor.held == part || floor.held == 0; });
     }
     using FloorSession::letGo;
 
@@ -37,29 +38,12 @@ private:
     Floor() = default;
 };
 
-// A floor whose bare session only the counting test makes.
-class CountedFloor : public FloorSession<CountedFloor> {
-public:
-    CountedFloor(int) { join(); }
-    ~CountedFloor() { leave(); }
-
-private:
-    friend FloorSession;
-    CountedFloor() = default;
-};
-
-// A floor that keeps no bare session.
-class ClosedFloor : public FloorSession<ClosedFloor, WithoutGame::Nothing> {
-public:
-    ClosedFloor() { join(); }
-    ~ClosedFloor() { leave(); }
-};
-
-TEST(FloorSession, TheGamesInnermostSessionIsCurrentAndEachPartComesFromTheInnermostHoldingIt)
+TEST(FloorSession, TheGamesInnermostSessionIsOpenAndEachPartComesFromTheInnermostHoldingIt)
 {
-    Floor& bare = Floor::current();
-    EXPECT_EQ(&Floor::current(), &bare) << "one bare session, kept";
-    EXPECT_EQ(Floor::holder(1), &bare);
+    const NoGameCounts before = noGameCounts();
+    std::unique_ptr<Floor> program = Floor::standalone();
+    EXPECT_EQ(noGameCounts().standaloneSessions - before.standaloneSessions, 1);
+    EXPECT_EQ(Floor::open(), program.get());
 
     std::optional<Floor> game(std::in_place, 1);
     std::optional<Floor> test(std::in_place, 2, false);
@@ -68,38 +52,20 @@ TEST(FloorSession, TheGamesInnermostSessionIsCurrentAndEachPartComesFromTheInner
         Floor* answered;
         Floor* expected;
     } cases[] = {
-        { "current", &Floor::current(), &*game },
+        { "open", Floor::open(), &*game },
         { "part 1", Floor::holder(1), &*game },
         { "part 2", Floor::holder(2), &*test },
-        { "a part nobody holds", Floor::holder(3), &bare },
+        { "a part nobody else holds", Floor::holder(3), program.get() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         EXPECT_EQ(c.answered, c.expected);
     }
     test.reset();
-    EXPECT_EQ(Floor::holder(2), &bare);
+    EXPECT_EQ(Floor::holder(2), program.get());
     game.reset();
-    EXPECT_EQ(&Floor::current(), &bare);
-}
-
-TEST(FloorSession, EachBareSessionMadeAndEachAskWithNoGameIsCounted)
-{
-    const NoGameCounts before = noGameCounts();
-    const auto since = [&before] {
-        const NoGameCounts now = noGameCounts();
-        return std::pair(now.bareSessions - before.bareSessions, now.asksWithoutGame - before.asksWithoutGame);
-    };
-    {
-        CountedFloor game(1);
-        CountedFloor::current();
-        EXPECT_EQ(since(), std::pair(0L, 0L)) << "an open game answers";
-    }
-    CountedFloor::current();
-    EXPECT_EQ(since(), std::pair(1L, 1L)) << "the first ask without a game makes the bare session";
-    CountedFloor::current();
-    EXPECT_EQ(since(), std::pair(1L, 2L)) << "the bare session is made once, each ask counts";
-    EXPECT_NE(std::string(noGameCounts().lastAsked).find("CountedFloor"), std::string::npos);
+    EXPECT_EQ(Floor::open(), program.get());
+    EXPECT_EQ(noGameCounts().asksWithoutGame, before.asksWithoutGame) << "every ask found a session";
 }
 
 TEST(FloorSession, APartIsEmptyBeforeItsObjectGoes)
@@ -125,19 +91,27 @@ TEST(FloorSession, APartIsEmptyBeforeItsObjectGoes)
     }
 }
 
-TEST(FloorSession, WithoutABareSessionAnAskWithNoGameIsAnErrorAndAnswersNothing)
+TEST(FloorSession, AnAskWithNoSessionOpenIsCountedLoggedAndAnswersNothing)
 {
     {
-        ClosedFloor game;
-        EXPECT_EQ(ClosedFloor::open(), &game);
+        Floor game(1);
+        EXPECT_EQ(Floor::open(), &game);
+    }
+    {
+        std::unique_ptr<Floor> program = Floor::standalone();
+        EXPECT_EQ(Floor::open(), program.get());
     }
     if (isDeveloperBuild()) {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_DEATH(ClosedFloor::open(), "no game is open");
+        EXPECT_DEATH(Floor::open(), "no game is open");
     } else {
+        const NoGameCounts before = noGameCounts();
         test::ConsoleCapture console;
-        EXPECT_EQ(ClosedFloor::open(), nullptr);
+        EXPECT_EQ(Floor::open(), nullptr);
+        EXPECT_EQ(Floor::answer([](Floor& floor) { return floor.held; }), 0);
         EXPECT_TRUE(console.contains(LogLevel::Error, "no game is open"));
+        EXPECT_EQ(noGameCounts().asksWithoutGame - before.asksWithoutGame, 2);
+        EXPECT_NE(std::string(noGameCounts().lastAsked).find("Floor"), std::string::npos);
     }
 }
 

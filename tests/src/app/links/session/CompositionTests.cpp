@@ -5,6 +5,7 @@
 #include "app/GameViewController.h"
 #include "foundation/MemberList.h"
 #include "foundation/SessionChain.h"
+#include "foundation/StandaloneSessions.h"
 #include "garden/hud/IBuildingDrawerHost.h"
 #include "garden/hud/IGardenBarsHost.h"
 #include "garden/hud/ILevelUpgradeHost.h"
@@ -219,13 +220,17 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     EXPECT_TRUE(scenes.expired());
     EXPECT_TRUE(sceneSelect.expired());
     EXPECT_TRUE(wallPost.expired());
-    EXPECT_NE(ViewManager::sharedInstance(), views.lock()) << "the game's view manager no longer answers";
     EXPECT_TRUE(models.expired()) << "the game's models go with it";
+    // What a program without a game (a tool) asks next answers from its own standalone sessions,
+    // never from the ended game's objects.
+    StandaloneSessions program;
+    EXPECT_NE(ViewManager::sharedInstance(), views.lock()) << "the game's view manager no longer answers";
     EXPECT_NE(NetController::instance(), net.lock()) << "the game's network controller no longer answers";
     EXPECT_EQ(SocialManager::existingInstance(), nullptr);
     EXPECT_EQ(NewsPaperManager::sharedInstanceIfMade(), nullptr);
     EXPECT_EQ(IOfferHost::installed(), nullptr);
-    // The quest and scene floors keep no bare session: with the game gone none of theirs is open.
+    // The quest and scene floors offer no standalone session: with the game gone none of theirs is
+    // open.
     EXPECT_EQ(SessionChain<QuestSession>::current(), nullptr);
     EXPECT_EQ(SessionChain<SceneSession>::current(), nullptr);
 }

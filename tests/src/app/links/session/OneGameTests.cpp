@@ -1,6 +1,6 @@
 // A running game answers every ask from its own sessions: through the start, a scene played to its
 // result, a store purchase and a visit of a neighbour's garden and home again, no floor makes a
-// bare session and no ask finds no open session holding what it asks for.
+// standalone session and no ask finds no open session holding what it asks for.
 #include "foundation/FloorSession.h"
 #include "support/GameSession.h"
 
@@ -20,7 +20,7 @@ protected:
     {
         SCOPED_TRACE(after);
         const NoGameCounts now = noGameCounts();
-        EXPECT_EQ(now.bareSessions - before.bareSessions, 0) << "bare sessions made";
+        EXPECT_EQ(now.standaloneSessions - before.standaloneSessions, 0) << "standalone sessions opened";
         EXPECT_EQ(now.asksWithoutGame - before.asksWithoutGame, 0)
             << "asks with no open game, the last " << (now.lastAsked ? now.lastAsked : "");
     }
