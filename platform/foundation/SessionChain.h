@@ -4,8 +4,8 @@ namespace tessaly {
 
 // The open sessions of one kind, innermost first: a session joins as it is made and is the current
 // one until it ends, when the one made before it is current again. Sessions end in the order they
-// were made; one that ends early leaves the chain where it stands. A session that never joined
-// (the bare one a tool or a one-class test asks for) is never current.
+// were made; one that ends early leaves the chain where it stands. A session that never joined is
+// never current.
 template <class Session> class SessionChain {
 public:
     SessionChain() = default;

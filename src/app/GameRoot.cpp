@@ -115,7 +115,7 @@ namespace tessaly {
 namespace {
 
 // What a new game's services start from: the ones the innermost open session holds (a test's, that
-// swaps some), or the empty ones. No bare session is asked: the game is about to hold its own.
+// swaps some), or the empty ones. Nothing else is asked: the game is about to hold its own.
 template <class T> T servicesAround(std::optional<T> ServerSession::Parts::*part)
 {
     ServerSession* holder = SessionChain<ServerSession>::find(

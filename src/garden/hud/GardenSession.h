@@ -69,13 +69,9 @@ public:
     explicit GardenSession(Builder builder);
     ~GardenSession();
 
-    // current(): the session of the running game; without one (a tool, a test of one class), a
-    // bare one made on first ask, with no hosts. Sessions holding only a builder's objects are
-    // passed over.
-
-    // The builder's objects of the innermost session holding each. With none, the bare session's
-    // builder and roads, made on first ask and kept for the process (at exit the world the fence
-    // stands in may be gone first, so that builder never takes its fence down); no mode machine.
+    // open(): the session of the running game; sessions holding only a builder's objects are passed
+    // over. The builder's objects of the innermost session holding each; with none, a standalone
+    // session's builder and roads, made on first ask (a tool, a test of one class); no mode machine.
     static std::shared_ptr<IsoManager> builder();
     static std::shared_ptr<RoadManager> roads();
     static std::shared_ptr<ModeManager> modes();

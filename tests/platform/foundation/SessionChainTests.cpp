@@ -47,9 +47,9 @@ TEST(SessionChain, TheInnermostSessionThatHoldsWhatIsAskedForAnswersForIt)
     EXPECT_EQ(SessionChain<Session>::find(holds(1)), nullptr);
     auto outer = std::make_unique<Session>(true, 1);
     auto inner = std::make_unique<Session>(true, 2);
-    Session bare(false, 1);
+    Session unjoined(false, 1);
     EXPECT_EQ(SessionChain<Session>::find(holds(2)), inner.get());
-    EXPECT_EQ(SessionChain<Session>::find(holds(1)), outer.get()) << "past the inner one, never the bare one";
+    EXPECT_EQ(SessionChain<Session>::find(holds(1)), outer.get()) << "past the inner one, never the unjoined one";
     EXPECT_EQ(SessionChain<Session>::find(holds(3)), nullptr);
     inner.reset();
     EXPECT_EQ(SessionChain<Session>::find(holds(2)), nullptr);
