@@ -150,7 +150,7 @@ void AdChapterView::initializeChapter()
         return;
     // An offer found ended closes the panel that holds this page: keep it to the end of the filling.
     auto self = shared_from_this();
-    if (auto missions = S::missions(ViewManager::serverOf(m_views))) {
+    if (auto missions = ViewManager::serverOf(m_views).model<HOGModel>()) {
         m_currentFeaturedStory = missions->getFeaturedStoryWithStid(m_currentStory->stid);
         // A chapter with a crystal record sells for crystals even when the caller gave none.
         m_currentCrystalStory = missions->getTCStoryWithStid(m_currentStory->stid);
@@ -205,7 +205,7 @@ void AdChapterView::loadChapterIconImages()
     TRACE_SCOPE(kTraceInfo, "");
     if (!m_currentStory)
         return;
-    auto game = S::game(ViewManager::serverOf(m_views));
+    auto game = ViewManager::serverOf(m_views).model<GameModel>();
     if (game)
         if (auto mastery = game->getDecorationWithDid(chapterMasteryRewardDID()))
             S::stream(m_views.lock(), S::decorationThumbnail(*mastery), m_masteryImage);
@@ -301,7 +301,7 @@ void AdChapterView::buyButtonClicked()
         }
         source = kCrystalSource;
     } else {
-        auto player = S::user(ViewManager::serverOf(m_views));
+        auto player = ViewManager::serverOf(m_views).model<UserModel>();
         if (!player || player->realCash() < price) {
             S::showGoldShortage(views);
             return;
@@ -324,7 +324,7 @@ void AdChapterView::executionCompletedWithActionId(int actionId, const Value&)
     auto story = m_currentStory;
     if (!m_currentCrystalStory) {
         // A crystal chapter's unlocks come with the reply; a featured one is recorded here.
-        if (auto game = S::game(ViewManager::serverOf(m_views))) {
+        if (auto game = ViewManager::serverOf(m_views).model<GameModel>()) {
             game->addUnlockItem(UserUnlockedItemsVO::kTypeStory, story->stid);
             for (const auto& mission : story->missionRecords())
                 if (mission)

@@ -48,7 +48,7 @@ bool ChapterUnlockedPopup::initWithDict(const Value& data)
         // Latin one after Chinese characters.
         if (m_currentStory)
             S::setText(m_chapterName, S::storyText(m_currentStory->name.value_or("") + ".title"));
-        auto game = S::game(server());
+        auto game = server().model<GameModel>();
         const auto did = static_cast<std::int32_t>(longLongValueOf(data["rewardDID"]));
         if (auto decoration = game ? game->getDecorationWithDid(did) : nullptr)
             S::stream(viewManager(), S::decorationThumbnail(*decoration), m_chapterThumbnail);

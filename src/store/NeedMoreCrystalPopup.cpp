@@ -50,7 +50,7 @@ std::string tierTitle(const CrystalCostVO& row)
 // The crystal material's definition: the held one's, else the first definition of its kind.
 std::shared_ptr<DecorationVO> crystalDefinition(ServerSession& server)
 {
-    auto game = S::game(server);
+    auto game = server.model<GameModel>();
     if (!game)
         return nullptr;
     if (auto holding = game->getTimeCrystalMaterial(); holding && holding->did)
@@ -91,13 +91,13 @@ bool NeedMoreCrystalPopup::initWithDict(const Value& data)
                  static_cast<View*>(tierGold[i].get()) })
             if (part)
                 part->setHidden(true);
-    auto missions = S::missions(server());
+    auto missions = server().model<HOGModel>();
     if (btnRequestFriends && (!missions || missions->isAllTCChaptersExpired()))
         btnRequestFriends->setEnabled(false);
     for (int i = 0; i < 6; ++i)
         if (auto* label = dynamic_cast<Label*>(view()->viewWithTag(kFirstLabelTag + i)))
             label->setText(S::uiText(kLabelKeys[i], kTexts));
-    auto game = S::game(server());
+    auto game = server().model<GameModel>();
     const std::vector<CrystalCostVO> rows = CrystalCostVO::rowsOf(game ? game->m_timeCrystalCost : Value());
     // Rows past the third have no place on the popup.
     for (std::size_t i = 0; i < kTiers && i < rows.size(); ++i) {
@@ -123,13 +123,13 @@ bool NeedMoreCrystalPopup::initWithDict(const Value& data)
 void NeedMoreCrystalPopup::sendTCBuyCall(int tier)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto game = S::game(server());
+    auto game = server().model<GameModel>();
     const std::vector<CrystalCostVO> rows = CrystalCostVO::rowsOf(game ? game->m_timeCrystalCost : Value());
     if (tier < 0 || static_cast<std::size_t>(tier) >= rows.size())
         return;
     const CrystalCostVO& row = rows[static_cast<std::size_t>(tier)];
     // Every tier is paid from the gold, whatever icon stands beside its price.
-    auto player = S::user(server());
+    auto player = server().model<UserModel>();
     if (!player || player->realCash() < row.cost) {
         S::showGoldShortage(viewManager());
         return;

@@ -111,7 +111,7 @@ bool NewsPaperController::init()
     if (!loadLayout(kLayoutName))
         return false;
     centreViewOnScreen();
-    gameModel = OfferSupport::game(server());
+    gameModel = server().model<GameModel>();
     const bool pad = OfferSupport::pad();
     if (featuredAdView)
         featuredAdView->setHidden(true);
@@ -262,7 +262,7 @@ void NewsPaperController::runNewsAction(const std::string& action)
     } else if (type == "invite_friend") {
         views->showSocialPopup(Value());
     } else if (type == "purchase_mission" || type == "story") {
-        auto missions = OfferSupport::missions(server());
+        auto missions = server().model<HOGModel>();
         if (parameter.empty() || !missions) {
             TRACE_LINE(kTraceWarn, "news action \"{}\" names nothing: the newspaper only closes", action);
             return;

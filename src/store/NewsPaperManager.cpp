@@ -171,14 +171,14 @@ void NewsPaperManager::initializeFeaturedItemData(const Value& featuredItems)
         m_featuredItemsDict[*item->itemType][*item->itemID] = item;
     }
     if (!decorations.empty()) {
-        if (auto game = OfferSupport::game(ServerSession::of(m_server)))
+        if (auto game = ServerSession::of(m_server).model<GameModel>())
             game->setDecorationDictionary(decorations);
     }
 }
 
 bool NewsPaperManager::validateFeaturedItem(const DecorationVO& decoration) const
 {
-    auto user = OfferSupport::user(ServerSession::of(m_server));
+    auto user = ServerSession::of(m_server).model<UserModel>();
     const auto gold = static_cast<std::int32_t>(newsPaperInteger(decoration.real_cash_cost));
     if (!user || user->getScaledRealCash(gold) == 0) {
         TRACE_LINE(kTraceInfo, "validateFeaturedItem: false (no gold price)");
@@ -195,7 +195,7 @@ bool NewsPaperManager::validateFeaturedItem(const DecorationVO& decoration) cons
 bool NewsPaperManager::validateMissionTile(const MissionVO& mission) const
 {
     const bool isPremium = mission.reputation == 0 && newsPaperInteger(mission.unlock_cost) >= 1;
-    auto game = OfferSupport::game(ServerSession::of(m_server));
+    auto game = ServerSession::of(m_server).model<GameModel>();
     const auto mid = static_cast<std::int32_t>(newsPaperInteger(mission.mid));
     if (!isPremium || !game || game->isMissionUnlocked(mid)) {
         TRACE_LINE(kTraceInfo, "validateMissionTile: false isPremium:{}", isPremium ? 1 : 0);

@@ -27,21 +27,6 @@ bool plainName(const std::string& name, bool allowSlash)
 
 } // namespace
 
-std::shared_ptr<GameModel> OfferSupport::game(ServerSession& server)
-{
-    return server.model<GameModel>();
-}
-
-std::shared_ptr<UserModel> OfferSupport::user(ServerSession& server)
-{
-    return server.model<UserModel>();
-}
-
-std::shared_ptr<HOGModel> OfferSupport::missions(ServerSession& server)
-{
-    return server.model<HOGModel>();
-}
-
 bool OfferSupport::pad()
 {
     return ProgramSettings::isPadDevice();
@@ -49,14 +34,14 @@ bool OfferSupport::pad()
 
 int OfferSupport::crystalCount(ServerSession& server)
 {
-    auto model = game(server);
+    auto model = server.model<GameModel>();
     auto holding = model ? model->getTimeCrystalMaterial() : nullptr;
     return holding && holding->count ? static_cast<int>(longLongValueOf(Value(*holding->count))) : 0;
 }
 
 std::int64_t OfferSupport::serverTime(ServerSession& server)
 {
-    auto model = game(server);
+    auto model = server.model<GameModel>();
     return model ? model->m_currentServerTime : 0;
 }
 

@@ -25,10 +25,6 @@ struct OfferSupport {
     // The transform the crystal popups take on a phone: moved, then scaled up.
     static constexpr double kPhoneShiftX = 336, kPhoneShiftY = 224, kPhoneScale = 2.39999;
 
-    // The game's models in the server session asking.
-    static std::shared_ptr<GameModel> game(ServerSession& server);
-    static std::shared_ptr<UserModel> user(ServerSession& server);
-    static std::shared_ptr<HOGModel> missions(ServerSession& server);
     static bool pad();
     // The player's time crystals (0 without a holding).
     static int crystalCount(ServerSession& server);

@@ -97,7 +97,7 @@ void TimeCrystalLockedScenePopup::setDataForTCMission(std::shared_ptr<MissionVO>
     }
     auto scene = tcMission->sceneRecord();
     S::stream(viewManager(), S::sceneThumbnail(scene && scene->name ? *scene->name : std::string()), imgViewBanner);
-    auto game = S::game(server());
+    auto game = server().model<GameModel>();
     auto decoration = game ? game->getDecorationWithDid(lockedNumber(tcMission->m_reward_decoration_id)) : nullptr;
     if (decoration) {
         S::stream(viewManager(), S::decorationThumbnail(*decoration), imgViewDecoration);

@@ -53,7 +53,7 @@ bool ChallengePopUp::initWithDict(const Value& data)
 
 void ChallengePopUp::challengeButtonClicked()
 {
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     const std::string mid = game && game->currentMission ? game->currentMission->mid.value_or("") : std::string();
     auto services = ISceneSelectServices::installed();
     if (services)

@@ -96,7 +96,7 @@ void ChapterView::initializeChapter()
     if (tcStoryVO) {
         H::setHidden(expireTimeLabel, false);
         H::setHidden(clockImageView, false);
-        auto game = H::game(server());
+        auto game = server().model<GameModel>();
         m_remainingTime = static_cast<int>(tcStoryVO->m_endDate - (game ? game->m_currentServerTime : 0));
         if (m_remainingTime < 1) {
             H::setText(expireTimeLabel, H::uiText("offer_expired", kTexts));
@@ -132,8 +132,8 @@ void ChapterView::refreshChapter()
         ConsoleLog::error("Chapter is NOT yet initialized in refreshChapter!");
         return;
     }
-    auto game = H::game(server());
-    auto model = H::missions(server());
+    auto game = server().model<GameModel>();
+    auto model = server().model<HOGModel>();
     int sum = 0;
     int maximum = 0;
     for (const auto& tile : missionTilesArray) {
@@ -207,7 +207,7 @@ void ChapterView::updateTime()
 
 void ChapterView::applicationComesFromBackground()
 {
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     if (tcStoryVO)
         m_remainingTime = static_cast<int>(tcStoryVO->m_endDate - (game ? game->m_currentServerTime : 0));
 }

@@ -176,7 +176,7 @@ void FinalScorePanelController::applyTexts()
     for (const auto& [button, key] : titles)
         if (*button)
             (*button)->setTitle(panelText(key, kLayoutName));
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     if (!(game && game->currentMission && game->currentMission->m_crystalCost >= 1))
         H::setText(playAgainLabel, panelText(9, kLayoutName));
 }
@@ -186,14 +186,14 @@ void FinalScorePanelController::setDataWith(int, bool, int, std::shared_ptr<Prog
     // A reply without a record still gets a panel (of zeros) that leads back to the garden.
     progress = record ? std::move(record) : std::make_shared<ProgressStatusVO>();
     finalScore = progress->base_score + progress->chain_bonus + progress->time_bonus + progress->hint_bonus;
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     starProgress = getMasteryProgress(server(), game && game->currentMission ? game->currentMission->total_score : 0);
     initialize();
 }
 
 float FinalScorePanelController::getMasteryProgress(ServerSession& server, int score)
 {
-    auto game = H::game(server);
+    auto game = server.model<GameModel>();
     if (!game)
         return 0;
     const auto reached = game->getMasteryFor(score);
@@ -274,7 +274,7 @@ void FinalScorePanelController::initialize()
 void FinalScorePanelController::layOut()
 {
     const bool pad = ProgramSettings::isPadDevice();
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     auto mission = game ? game->currentMission : nullptr;
     if (H::tutorial(HOGManager::of(viewManager()))) {
         server().actions()->executeActionId(
@@ -467,7 +467,7 @@ void FinalScorePanelController::showFinalScorePopup()
 
 void FinalScorePanelController::makeTopScoreList()
 {
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     auto services = ISceneSelectServices::installed();
     std::vector<std::shared_ptr<MissionScoreVO>> rows;
     bool dropped = false;
@@ -486,7 +486,7 @@ void FinalScorePanelController::makeTopScoreList()
     if (dropped)
         server().actions()->executeActionId(
             kFriendsRefreshId, names::kGetAllFriendsAction, friendsForwarder(), Value());
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     auto mission = game ? game->currentMission : nullptr;
     if (player && player->sceneScores() && mission && mission->mid) {
         int own = finalScore;
@@ -582,7 +582,7 @@ void FinalScorePanelController::updateCell(View& cell, const MissionScoreVO& rec
     }
     auto services = ISceneSelectServices::installed();
     auto person = services ? services->getNeighborObject(record.uid) : std::nullopt;
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     const bool isOwn = !person && player && record.uid == H::toInt(player->userId());
     if (isOwn) {
         person = SceneNeighbor { record.uid, player->gardenName().value_or("Garden"), {} };
@@ -603,7 +603,7 @@ void FinalScorePanelController::updateCell(View& cell, const MissionScoreVO& rec
         if (other)
             other->setHidden(true);
     }
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     const int mid = game && game->currentMission ? H::toInt(game->currentMission->mid) : -1;
     if (person && challenge) {
         for (const auto& id : person->challengedMissions) {
@@ -638,9 +638,9 @@ void FinalScorePanelController::vsButtonTouched(Control& sender)
 void FinalScorePanelController::replayClicked()
 {
     H::playSound("WindowClosed");
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     auto mission = game ? game->currentMission : nullptr;
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     if (!mission)
         return;
     // Energy only: the server prices the crystals of a replay.
@@ -657,7 +657,7 @@ void FinalScorePanelController::replayClicked()
 void FinalScorePanelController::buttonClicked()
 {
     H::playSound("ClosePopup");
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     auto mission = game ? game->currentMission : nullptr;
     const int mid = mission ? H::toInt(mission->mid) : 0;
     std::weak_ptr<FinalScorePanelController> weak
@@ -681,7 +681,7 @@ void FinalScorePanelController::buttonClicked()
 WallPostInfo FinalScorePanelController::getPostInfo() const
 {
     WallPostInfo post;
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     auto rules = game ? game->gameRules : nullptr;
     auto mission = game ? game->currentMission : nullptr;
     const std::string scene = mission ? H::sceneName(*mission) : std::string();

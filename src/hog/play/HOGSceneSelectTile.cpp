@@ -121,7 +121,7 @@ bool HOGSceneSelectTile::isCrystalScene() const
 
 bool HOGSceneSelectTile::chapterEnded() const
 {
-    auto model = H::missions(server());
+    auto model = server().model<HOGModel>();
     return !model || model->isTCStoryExpired(H::toInt(missionVO->parent_stid));
 }
 
@@ -138,7 +138,7 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
     view->setAccessibilityIdentifier("tile-" + missionVO->mid.value_or(""));
     if (playBtn)
         playBtn->setAccessibilityIdentifier("tilePlay-" + missionVO->mid.value_or(""));
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     const int cost = H::toInt(missionVO->unlock_cost);
     if (unlockBtn) {
         const bool hide = !player || player->getScaledRealCash(cost) < 1;
@@ -260,7 +260,7 @@ void HOGSceneSelectTile::loadThumnailImage()
         sceneTumbnail);
     if (!isCrystalScene())
         return;
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     auto decoration = game ? game->getDecorationWithDid(H::toInt(missionVO->m_reward_decoration_id)) : nullptr;
     if (decoration && decoration->image_path
         && H::streamImage(GameModel::thumbnailKey(*decoration->image_path), rewardDecoIconView))
@@ -405,7 +405,7 @@ void HOGSceneSelectTile::decide()
         return;
     }
     H::playSound("ButtonClickPlay");
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     if (!player || player->energy() < H::toInt(missionVO->energy_cost)) {
         if (playBtn)
             playBtn->setEnabled(true);
@@ -413,7 +413,7 @@ void HOGSceneSelectTile::decide()
         return;
     }
     if (isCrystalScene()) {
-        auto game = H::game(server());
+        auto game = server().model<GameModel>();
         auto material = game ? game->getTimeCrystalMaterial() : nullptr;
         const int crystals = material ? H::toInt(material->count) : 0;
         if (missionVO->m_crystalCost > crystals) {

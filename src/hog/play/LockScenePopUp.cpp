@@ -68,7 +68,7 @@ void LockScenePopUp::setDataWithRep(int reputation, int gold, int)
             H::setHidden(v, false);
         if (buttonBuy)
             buttonBuy->setTitle(H::uiText("unlock", kTexts) + " " + std::to_string(gold));
-        auto player = H::user(server());
+        auto player = server().model<UserModel>();
         if (reputation == 0)
             body = H::uiText("description3", kTexts);
         else if (ProgramSettings::isPadDevice())
@@ -78,7 +78,7 @@ void LockScenePopUp::setDataWithRep(int reputation, int gold, int)
                 + std::to_string(player ? player->realCash() : 0);
     }
     loadImages();
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     H::setText(sceneText, fillBody(body, reputation, player ? player->reputation() : 0, gold));
     if (buttonOk)
         buttonOk->setTitle(H::uiText("okay", kTexts));
@@ -115,7 +115,7 @@ void LockScenePopUp::executionCompletedWithActionId(int actionId, const Value&)
     if (actionId == ScenePurchase::kActionId && mission) {
         ScenePurchase::removeOverlay(*this, kOverlayTag);
         ScenePurchase::recordUnlock(*this, *mission);
-        if (auto game = H::game(server()))
+        if (auto game = server().model<GameModel>())
             game->setUserMissions();
         if (const auto& screens = server().game().screens)
             screens->updateReputation();

@@ -120,7 +120,7 @@ void NewScenePopUp::loadImages(int index)
 
 void NewScenePopUp::updateConstructionCost()
 {
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     const int cost = game ? game->getBuildingRemainingConstructionTimeCost() : 0;
     if (unlockSceneButton)
         unlockSceneButton->setTitle(panelText(4, kLayoutName) + " " + std::to_string(cost));

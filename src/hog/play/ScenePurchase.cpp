@@ -21,7 +21,7 @@ bool ScenePurchase::start(const BasePanel& from, const MissionVO& mission,
     auto views = from.viewManager();
     if (!views)
         return false;
-    auto player = H::user(from.server());
+    auto player = from.server().model<UserModel>();
     const int price = H::toInt(mission.unlock_cost);
     if (!player || player->realCash() < price) {
         views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
@@ -51,7 +51,7 @@ void ScenePurchase::removeOverlay(const BasePanel& from, int overlayTag)
 
 void ScenePurchase::recordUnlock(const BasePanel& from, const MissionVO& mission)
 {
-    if (auto game = H::game(from.server()))
+    if (auto game = from.server().model<GameModel>())
         game->addUnlockItem(UserUnlockedItemsVO::kTypeMission, H::toInt(mission.mid));
 }
 

@@ -23,21 +23,6 @@
 
 namespace tessaly {
 
-std::shared_ptr<GameModel> SceneSelectHelpers::game(ServerSession& server)
-{
-    return server.model<GameModel>();
-}
-
-std::shared_ptr<UserModel> SceneSelectHelpers::user(ServerSession& server)
-{
-    return server.model<UserModel>();
-}
-
-std::shared_ptr<HOGModel> SceneSelectHelpers::missions(ServerSession& server)
-{
-    return server.model<HOGModel>();
-}
-
 bool SceneSelectHelpers::chinese()
 {
     return ProgramRegion::languageFolder() == GameRulesVO::kChineseSimplifiedFolder;

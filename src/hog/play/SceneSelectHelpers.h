@@ -26,10 +26,6 @@ class View;
 struct SceneSelectHelpers {
     static constexpr const char* kThumbnailFolder = "Scenes/thumbnails/";
 
-    // The models of the game the asker belongs to.
-    static std::shared_ptr<GameModel> game(ServerSession& server);
-    static std::shared_ptr<UserModel> user(ServerSession& server);
-    static std::shared_ptr<HOGModel> missions(ServerSession& server);
     static bool chinese();
     // The tutorial's scene is being played by the coordinator (none: no play).
     static bool tutorial(const std::shared_ptr<HOGManager>& coordinator);

@@ -34,7 +34,7 @@ bool pad()
 
 std::shared_ptr<GameRulesVO> rules(ServerSession& server)
 {
-    auto game = H::game(server);
+    auto game = server.model<GameModel>();
     return game ? game->gameRules : nullptr;
 }
 
@@ -94,7 +94,7 @@ bool SceneSelectPanel::initWithDict(const Value& data)
     if (r && r->m_TC_chapters_enabled) {
         observing = true;
         std::weak_ptr<SceneSelectPanel> weak = std::static_pointer_cast<SceneSelectPanel>(shared_from_this());
-        if (auto player = H::user(server()))
+        if (auto player = server().model<UserModel>())
             m_energyObserver = NotificationCenter::defaultCenter().observe(
                 player->getNotificationNameFromProperties("energy#"), nullptr, [weak](const Notification&) {
                     if (auto self = weak.lock())
@@ -134,13 +134,13 @@ bool SceneSelectPanel::initWithDict(const Value& data)
 
 void SceneSelectPanel::updateEnergyCount()
 {
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     H::setText(m_energyCount, std::to_string(player ? player->energy() : 0));
 }
 
 void SceneSelectPanel::updateTimeCrystalCount()
 {
-    auto game = H::game(server());
+    auto game = server().model<GameModel>();
     auto material = game ? game->getTimeCrystalMaterial() : nullptr;
     H::setText(m_crystalCount, material && material->count ? *material->count : std::string("0"));
 }
@@ -148,14 +148,14 @@ void SceneSelectPanel::updateTimeCrystalCount()
 bool SceneSelectPanel::checkMinimumLevelForFeaturedChapter() const
 {
     auto r = rules(server());
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     return r && r->m_featured_chapters_enabled && player && player->level() >= r->m_minLevelFeaturedChapter;
 }
 
 bool SceneSelectPanel::checkMinimumLevelForTCChapter() const
 {
     auto r = rules(server());
-    auto player = H::user(server());
+    auto player = server().model<UserModel>();
     return r && r->m_TC_chapters_enabled && player && player->level() >= r->m_minLevelTCChapter;
 }
 
@@ -222,8 +222,8 @@ void SceneSelectPanel::initializeSceneSelect(const Value& data)
     bool crystalOpen = !requested;
     bool featuredOpen = !requested;
     auto r = rules(server());
-    auto game = H::game(server());
-    auto model = H::missions(server());
+    auto game = server().model<GameModel>();
+    auto model = server().model<HOGModel>();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
     const bool crystalEnabled = r && r->m_TC_chapters_enabled;
     if (crystalEnabled) {

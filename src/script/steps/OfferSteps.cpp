@@ -55,12 +55,12 @@ Value offersState()
 {
     ServerSession& server = ViewManager::sharedInstance()->server();
     auto player = server.user();
-    auto game = OfferSupport::game(server);
+    auto game = server.model<GameModel>();
     Value state = Value::dictionary({ { "crystals", Value::integer(OfferSupport::crystalCount(server)) },
         { "gold", Value::integer(player ? player->realCash() : 0) },
         { "silver", Value::integer(player ? player->ingameCash() : 0) } });
     Value unlocked = Value::array();
-    if (auto missions = OfferSupport::missions(server); missions && game)
+    if (auto missions = server.model<HOGModel>(); missions && game)
         for (const auto* list : { &missions->m_featuredStoriesArray(), &missions->m_timeCrystalsArray() })
             if (*list)
                 for (const auto& story : **list)
