@@ -116,7 +116,7 @@ void ChangePlayIDPopup::executionCompletedWithActionId(int actionId, const Value
     if (actionId != kChangePlayIdActionId)
         return;
     auto self = shared_from_this();
-    storeSimpleUserOf(object);
+    storeSimpleUserOf(server(), object);
     if (auto user = server().user())
         NotificationCenter::defaultCenter().post(user->getNotificationNameFromProperties("playID#"));
     SocialPopups::showSuccessPlayIDPopUp();

@@ -121,11 +121,11 @@ bool FacebookInviteController::init()
     if (!initializeTableView(
             *facebookFriendsView, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, UserTileView::kClassName))
         return false;
-    if (auto join = SocialManager::getInviteIncentiveText("join_fb"))
+    if (auto join = SocialManager::getInviteIncentiveText(server(), "join_fb"))
         loginIncentiveView->addSubview(join);
     auto rules = inviteRulesOf(server());
     if (rules && rules->getIcentiveLeftFor(std::string("send_invite_fb")) > 0)
-        if (auto reward = SocialManager::getInviteIncentiveText("send_invite_fb"))
+        if (auto reward = SocialManager::getInviteIncentiveText(server(), "send_invite_fb"))
             inviteIncentiveView->addSubview(reward);
     if (auto image = Image::namedUncached(kFacebookButtonImage)) {
         facebookInvite->setBackgroundImage(image->stretchable(10, 10));
@@ -221,7 +221,7 @@ void FacebookInviteController::sendButtonClicked()
         recipients.push_back(person->user);
     }
     if (!recipients.empty()) {
-        auto info = SocialManager::getInviteInfo(KIV::kFacebook);
+        auto info = SocialManager::getInviteInfo(server(), KIV::kFacebook);
         operationKey = KIV::sharedInstance().sendInviteToUsers(recipients, 1, info);
         if (!operationKey) {
             TRACE_LINE(kTraceWarn, "no network could invite {} Facebook friends", recipients.size());

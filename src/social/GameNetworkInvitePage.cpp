@@ -58,11 +58,11 @@ bool GameNetworkInvitePage::initPage(std::shared_ptr<View>& loginView, std::shar
     if (!initializeTableView(
             *loggedInView, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, UserTileView::kClassName))
         return false;
-    if (auto join = SocialManager::getInviteIncentiveText(m_network.loginEvent))
+    if (auto join = SocialManager::getInviteIncentiveText(server(), m_network.loginEvent))
         loginIncentiveView->addSubview(join);
     auto rules = inviteRulesOf(server());
     if (rules && rules->getIcentiveLeftFor(std::string(m_network.inviteEvent)) > 0)
-        if (auto reward = SocialManager::getInviteIncentiveText(m_network.inviteEvent))
+        if (auto reward = SocialManager::getInviteIncentiveText(server(), m_network.inviteEvent))
             inviteIncentiveView->addSubview(reward);
     if (auto picture = Image::namedUncached(kGridButtonPicture)) {
         loginButton->setBackgroundImage(picture->stretchable(10, 10));

@@ -38,16 +38,6 @@ std::shared_ptr<GameRulesVO> gameRules(ServerSession& server)
     return game ? game->gameRules : nullptr;
 }
 
-std::shared_ptr<GameModel> gameModel()
-{
-    return gameModel(ServerSession::innermost());
-}
-
-std::shared_ptr<GameRulesVO> gameRules()
-{
-    return gameRules(ServerSession::innermost());
-}
-
 void track(const TrackedAction& event)
 {
     TrackerWrapper::sharedInstance().trackGameActionWithContext(

@@ -23,12 +23,9 @@ namespace invite {
 // The incentive event of an invitation by a contact's address (the game rules' incentives).
 inline constexpr const char* kContactsIncentiveEvent = "invite_email";
 
-// Of the game's server session; without one, of the innermost open session (for the pages not
-// yet given theirs).
+// Of the game's server session.
 std::shared_ptr<GameModel> gameModel(ServerSession& server);
 std::shared_ptr<GameRulesVO> gameRules(ServerSession& server);
-std::shared_ptr<GameModel> gameModel();
-std::shared_ptr<GameRulesVO> gameRules();
 
 // One analytics game action, sent through the tracker; an installed observer sees it too.
 struct TrackedAction {

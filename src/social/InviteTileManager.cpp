@@ -117,7 +117,7 @@ void InviteTileManager::updateLiveTileUIForced(bool forced)
         return;
     }
     if (!m_liveTile) {
-        m_liveTile = LiveInviteTileController::create();
+        m_liveTile = LiveInviteTileController::create(m_server);
         lastTime = 0;
         const bool pad = DeviceInfo::current()->isPad();
         const Rect frame = pad ? Rect(rules->liveTileX, rules->liveTileY, 86, 130)

@@ -83,7 +83,7 @@ bool NativeContactsInviteController::init()
         return false;
     auto rules = inviteRulesOf(server());
     if (rules && rules->getIcentiveLeftFor(std::string(kIncentiveEvent)) > 0)
-        if (auto reward = SocialManager::getInviteIncentiveText(kIncentiveEvent))
+        if (auto reward = SocialManager::getInviteIncentiveText(server(), kIncentiveEvent))
             inviteIncentive->addSubview(reward);
     ViewManager::setCustomFont(*view);
     if (auto image = Image::namedUncached(kContactsButtonImage))

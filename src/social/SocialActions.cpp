@@ -25,11 +25,6 @@ Value withPlayId(const Value& reply, const Value& playId)
 
 } // namespace
 
-void storeSimpleUserOf(const Value& reply)
-{
-    storeSimpleUserOf(ServerSession::innermost(), reply);
-}
-
 void storeSimpleUserOf(ServerSession& server, const Value& reply)
 {
     if (!reply.isKeyed())

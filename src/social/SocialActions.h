@@ -181,10 +181,8 @@ public:
     bool serviceCallFailure(const Value& reply) override;
 };
 
-// Stores a reply's payload "simpleUserVO" in the game's user model (without one given, the
-// innermost open session's), when it has one.
+// Stores a reply's payload "simpleUserVO" in the game's user model, when it has one.
 void storeSimpleUserOf(ServerSession& server, const Value& reply);
-void storeSimpleUserOf(const Value& reply);
 
 // An invitation reward: "user.collectReward" [event, {"total_receivers": value}] for event 1,
 // [9, {"game_id": value}] for event 9 and [event, {}] for any other; the reply's "simpleUserVO"

@@ -399,11 +399,6 @@ void SocialCellView::setValueForMaterialGiftsAtRow(int row)
     }
 }
 
-std::string SocialCellView::giftTitle(const Value& request)
-{
-    return giftTitle(ServerSession::innermost(), request);
-}
-
 std::string SocialCellView::giftTitle(ServerSession& server, const Value& request)
 {
     const int giftId = intValueOf(request["gift_id"]);

@@ -105,8 +105,6 @@ public:
     // The title of a received gift as its row shows it, in the words of the session's game; empty
     // when no list names it.
     static std::string giftTitle(ServerSession& server, const Value& request);
-    // The same for the innermost open game, for callers holding no session.
-    static std::string giftTitle(const Value& request);
 
 private:
     bool load();

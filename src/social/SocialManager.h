@@ -189,9 +189,10 @@ public:
     void sendBulkInviteRequests();
     // The batch timer, when it is not running already.
     void startInviteTimer();
-    static std::shared_ptr<KIVInviteInfo> getInviteInfo(int mask);
+    // What an invitation through the networks of the mask says, in the words of the session's game.
+    static std::shared_ptr<KIVInviteInfo> getInviteInfo(ServerSession& server, int mask);
     // The reward line beside an invite or join button; none without a reward amount.
-    static std::shared_ptr<View> getInviteIncentiveText(const std::string& event);
+    static std::shared_ptr<View> getInviteIncentiveText(ServerSession& server, const std::string& event);
     static std::string getProviderString(int providerBit);
     void sendInviteRequestwithPlayid(const std::string& playId);
     // The Facebook mapping calls: the player's Facebook id as a further network of the game user,

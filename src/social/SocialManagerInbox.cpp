@@ -241,7 +241,7 @@ void SocialManager::giftAccepted(int requestId, const Value& reply)
         return;
     if (!data.isNullish()) {
         // The player sees what came, over the open popup: the row may leave the list at once.
-        std::string what = SocialCellView::giftTitle(list[*at]);
+        std::string what = SocialCellView::giftTitle(server(), list[*at]);
         if (what.empty())
             what = BasePanel::panelText(2, kGiftReceivedTexts);
         if (auto views = this->views())

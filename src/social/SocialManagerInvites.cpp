@@ -110,8 +110,8 @@ std::optional<std::string> SocialManager::sendSocialInvite(const std::shared_ptr
 {
     if (!user)
         return std::nullopt;
-    auto key
-        = KIV::sharedInstance().sendInviteToUsers({ user }, KIVUser::kEmail, getInviteInfo(user->associatedProvider));
+    auto key = KIV::sharedInstance().sendInviteToUsers(
+        { user }, KIVUser::kEmail, getInviteInfo(server(), user->associatedProvider));
     // Only an invitation that went out is told to the server and remembered; the address book
     // sends nothing to the server.
     if (!key) {
@@ -191,9 +191,8 @@ void SocialManager::bulkInviteAnswered(bool succeeded)
         startInviteTimer();
 }
 
-std::shared_ptr<KIVInviteInfo> SocialManager::getInviteInfo(int mask)
+std::shared_ptr<KIVInviteInfo> SocialManager::getInviteInfo(ServerSession& server, int mask)
 {
-    ServerSession& server = ServerSession::innermost();
     auto rules = inviteRules(server);
     GameRulesVO defaults;
     const GameRulesVO& r = rules ? *rules : defaults;
@@ -234,9 +233,9 @@ std::shared_ptr<KIVInviteInfo> SocialManager::getInviteInfo(int mask)
     return info;
 }
 
-std::shared_ptr<View> SocialManager::getInviteIncentiveText(const std::string& event)
+std::shared_ptr<View> SocialManager::getInviteIncentiveText(ServerSession& server, const std::string& event)
 {
-    auto rules = inviteRules(ServerSession::innermost());
+    auto rules = inviteRules(server);
     if (!rules)
         return nullptr;
     const std::int32_t amount = rules->getIcentiveRewardAmountFor(event);

@@ -170,7 +170,7 @@ TEST_F(SocialInviteTests, TheInvitationTextFollowsTheNetworks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        auto info = SocialManager::getInviteInfo(c.mask);
+        auto info = SocialManager::getInviteInfo(*m_serverSession, c.mask);
         ASSERT_TRUE(info && info->postInfo);
         EXPECT_EQ(info->postInfo->subject, c.subject);
         EXPECT_EQ(info->postInfo->body, c.body);
@@ -194,8 +194,8 @@ TEST_F(SocialInviteTests, TheRewardLineShowsTheAmountAndIcon)
     };
     rules->updateGameRulesWithIncentive(
         { incentive("invite_email", 2, 5), incentive("join_fb", 1, 100), incentive("send_invite_fb", 0, 0) });
-    EXPECT_FALSE(SocialManager::getInviteIncentiveText("send_invite_fb"));
-    EXPECT_FALSE(SocialManager::getInviteIncentiveText("unknown"));
+    EXPECT_FALSE(SocialManager::getInviteIncentiveText(*m_serverSession, "send_invite_fb"));
+    EXPECT_FALSE(SocialManager::getInviteIncentiveText(*m_serverSession, "unknown"));
     struct Case {
         const char* event;
         double labelWidth;
@@ -205,7 +205,7 @@ TEST_F(SocialInviteTests, TheRewardLineShowsTheAmountAndIcon)
     const Case cases[] = { { "invite_email", 70, "icon_gold.png", false }, { "join_fb", 90, "icon_silver.png", true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
-        auto line = SocialManager::getInviteIncentiveText(c.event);
+        auto line = SocialManager::getInviteIncentiveText(*m_serverSession, c.event);
         ASSERT_TRUE(line);
         ASSERT_EQ(line->subviews().size(), 3u);
         auto label = std::dynamic_pointer_cast<Label>(line->subviews()[0]);
