@@ -543,15 +543,38 @@ void GameViewController::updateLiveInviteTile()
         InviteTileManager::sharedInstance()->updateLiveTileUIForced(false);
 }
 
+bool GameViewController::isWindowOnlyFrame(double now) const
+{
+    if (!m_resting || !m_displayLink || !m_windowNextChange)
+        return false;
+    // The game's own frames keep the rest's pace: this one is the window's unless waiting for the
+    // next would leave them further apart than that.
+    const double restSeconds = double(kRestFrameInterval) / DisplayLink::refreshRate;
+    const double next = now + double(restFrameInterval()) / DisplayLink::refreshRate;
+    if (next - m_lastGameFrameAt >= restSeconds - kRestPaceSlack)
+        return false;
+    const World* world = m_collaborators.world;
+    return !world || !world->hasFrameWork();
+}
+
 void GameViewController::tick()
 {
     const double now = RunLoop::main().now();
-    if (m_collaborators.diagnostics)
-        m_collaborators.diagnostics->showBuildOverlay(now, isViewLoaded() ? view().get() : nullptr);
     if (!m_displayLink) {
         TRACE_LINE(kTraceWarn, "Tick callback when neither displayLink or animation timer is set - dangling callback");
         return;
     }
+    // At rest a frame comes early when the window's next picture (a bar's shimmer) is due: the
+    // window composes it, and the game only sets when its next frame comes.
+    if (isWindowOnlyFrame(now)) {
+        ++m_ticks;
+        ++m_windowOnlyTicks;
+        paceFrames(false);
+        return;
+    }
+    m_lastGameFrameAt = now;
+    if (m_collaborators.diagnostics)
+        m_collaborators.diagnostics->showBuildOverlay(now, isViewLoaded() ? view().get() : nullptr);
     // The garden is drawn and read back only when its picture changed; otherwise the last frame
     // stands.
     const bool drewFrame = m_eaglView && m_eaglView->drawViewIfChanged();
