@@ -56,9 +56,9 @@ namespace {
 
 std::size_t surfaceBytes(cairo_surface_t* surface)
 {
-    return surface ? std::size_t(cairo_image_surface_get_stride(surface))
-            * std::size_t(cairo_image_surface_get_height(surface))
-                   : 0;
+    return surface
+        ? std::size_t(cairo_image_surface_get_stride(surface)) * std::size_t(cairo_image_surface_get_height(surface))
+        : 0;
 }
 
 } // namespace

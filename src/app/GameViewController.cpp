@@ -363,8 +363,15 @@ PixelFrame GameViewController::gardenFrame() const
     if (!m_gardenView || m_gardenView->isHidden() || !m_eaglView || !m_eaglView->renderer() || m_framesDrawn == 0)
         return frame;
     Gl& gl = GlesBackend::shared();
-    if (!boundFramebufferSize(gl, frame.width, frame.height))
-        return {};
+    // The framebuffer keeps its size from one frame to the next: asked of the driver once a frame,
+    // not at every look of the window.
+    if (m_sizedFrame != m_framesDrawn) {
+        if (!boundFramebufferSize(gl, m_frameWidth, m_frameHeight))
+            return {};
+        m_sizedFrame = m_framesDrawn;
+    }
+    frame.width = m_frameWidth;
+    frame.height = m_frameHeight;
     frame.stride = frame.width * 4;
     frame.serial = m_framesDrawn;
     frame.readBox = [&gl](int x, int y, int width, int height, std::uint8_t* rgba) {

@@ -362,6 +362,10 @@ protected:
     std::unique_ptr<IGardenSurface> m_gardenSurface;
     std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;
+    // The framebuffer's size as read at frame m_sizedFrame.
+    mutable std::uint64_t m_sizedFrame = 0;
+    mutable int m_frameWidth = 0;
+    mutable int m_frameHeight = 0;
     std::shared_ptr<View> m_splashScreen;
     std::shared_ptr<SplashScreenController> m_splashController;
     double m_progress = 0;
