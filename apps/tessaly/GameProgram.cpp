@@ -158,6 +158,7 @@ struct IdleSample {
     std::uint64_t composed = 0;
     std::uint64_t composedPixels = 0;
     std::uint64_t ticks = 0;
+    std::uint64_t windowOnlyTicks = 0;
     // Times a thread went to sleep of its own accord: the main thread's (taken on it), all threads'.
     long mainSleeps = 0;
     long sleeps = 0;
@@ -171,7 +172,7 @@ struct IdleSample {
         auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
         return { SystemClock::shared()->monotonic(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
             controller.framesDrawn(), host.framesComposed(), host.pixelsComposed(), controller.ticks(),
-            mainThread.ru_nvcsw, usage.ru_nvcsw };
+            controller.windowOnlyTicks(), mainThread.ru_nvcsw, usage.ru_nvcsw };
     }
 };
 
@@ -389,13 +390,14 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
                         const IdleSample end = IdleSample::now(*controller, host);
                         const double wall = end.wall - start.wall;
                         std::printf("tessaly: idle %.5f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
-                                    "composed of %.2f Mpixels, %llu ticks; wakes a second: %.1f on the main "
-                                    "thread, %.1f on the others)\n",
+                                    "composed of %.2f Mpixels, %llu ticks, %llu of them for the window alone; "
+                                    "wakes a second: %.1f on the main thread, %.1f on the others)\n",
                             wall > 0 ? (end.cpu - start.cpu) / wall : 0.0, wall,
                             static_cast<unsigned long long>(end.drawn - start.drawn),
                             static_cast<unsigned long long>(end.composed - start.composed),
                             double(end.composedPixels - start.composedPixels) / 1e6,
                             static_cast<unsigned long long>(end.ticks - start.ticks),
+                            static_cast<unsigned long long>(end.windowOnlyTicks - start.windowOnlyTicks),
                             wall > 0 ? double(end.mainSleeps - start.mainSleeps) / wall : 0.0,
                             wall > 0 ? double((end.sleeps - start.sleeps) - (end.mainSleeps - start.mainSleeps)) / wall
                                      : 0.0);

@@ -20,6 +20,10 @@ namespace {
 
 // Views larger than this are drawn straight into the picture every frame instead of cached.
 constexpr double kMaxCachePixels = 4096.0 * 4096.0;
+// The pictures of a frame animation kept drawn, per view, at most about this many bytes.
+constexpr std::size_t kKeptPicturesBytes = 512 * 1024;
+// The garden under the last compose's boxes kept as read, at most this many bytes.
+constexpr std::size_t kKeptGardenBytes = 128 * 1024;
 
 void setColor(cairo_t* cr, const Color& c, double alpha)
 {
@@ -288,6 +292,43 @@ bool Compositor::updateGarden(const PixelFrame& frame)
     return true;
 }
 
+void Compositor::placeGardenBoxes(const PixelFrame& frame, unsigned char* data, int stride)
+{
+    // The garden under a box redrawn again over the same frame (a frame animation's next picture)
+    // comes from the copy kept of it, not from the frame read again.
+    if (m_keptGardenSerial != frame.serial)
+        m_keptGarden.clear();
+    m_keptGardenSerial = frame.serial;
+    std::vector<KeptGardenBox> kept;
+    std::size_t keptBytes = 0;
+    for (const PixelBox& b : m_changed) {
+        const std::size_t rowBytes = std::size_t(b.width) * 4;
+        const auto row = [&](int y) { return data + std::size_t(y) * stride + std::size_t(b.x) * 4; };
+        auto found = std::find_if(m_keptGarden.begin(), m_keptGarden.end(),
+            [&](const KeptGardenBox& box) { return box.box == b && !box.pixels.empty(); });
+        if (found != m_keptGarden.end()) {
+            for (int y = 0; y < b.height; ++y)
+                std::memcpy(row(b.y + y), found->pixels.data() + std::size_t(y) * b.width, rowBytes);
+        } else {
+            convertBox(frame, b.x, b.y, b.width, b.height, data, stride);
+            m_gardenPixelsRead += b.area();
+        }
+        const std::size_t bytes = rowBytes * std::size_t(b.height);
+        if (keptBytes + bytes > kKeptGardenBytes)
+            continue;
+        keptBytes += bytes;
+        if (found != m_keptGarden.end()) {
+            kept.push_back(std::move(*found));
+            continue;
+        }
+        KeptGardenBox box { b, std::vector<std::uint32_t>(std::size_t(b.width) * std::size_t(b.height)) };
+        for (int y = 0; y < b.height; ++y)
+            std::memcpy(box.pixels.data() + std::size_t(y) * b.width, row(b.y + y), rowBytes);
+        kept.push_back(std::move(box));
+    }
+    m_keptGarden = std::move(kept);
+}
+
 std::size_t Compositor::keptGardenBytes() const
 {
     if (!m_garden)
@@ -476,6 +517,8 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
         cairo_region_destroy(damage);
         return;
     }
+    if (!gardenInPlace)
+        m_keptGarden.clear();
 
     // What lies under the views in the changed boxes: the garden frame, else black.
     cairo_surface_flush(m_target);
@@ -483,9 +526,10 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
     const int stride = cairo_image_surface_get_stride(m_target);
     if (gardenUnknown) {
         convertGardenInto(*garden, m_target);
+        if (!garden->pixels)
+            m_gardenPixelsRead += std::int64_t(garden->width) * garden->height;
     } else if (gardenInPlace) {
-        for (const PixelBox& b : m_changed)
-            convertBox(*garden, b.x, b.y, b.width, b.height, data, stride);
+        placeGardenBoxes(*garden, data, stride);
     } else if (withGarden) {
         cairo_surface_flush(m_garden);
         const unsigned char* from = cairo_image_surface_get_data(m_garden);
@@ -529,11 +573,47 @@ std::optional<double> Compositor::nextContentChangeAfter(double now) const
 void Compositor::renderContent(cairo_t* cr, View& view, const Rect& b, double alpha, double scale)
 {
     // Drawn again for its clock's picture; not a change to what the views show (a window waiting
-    // for its next change would otherwise never rest while a frame animation shows).
-    if (view.contentChangesOverTime())
+    // for its next change would otherwise never rest while a frame animation shows). A picture
+    // named by its key is drawn once and kept.
+    const bool overTime = view.contentChangesOverTime();
+    const void* key = overTime ? view.contentKey() : nullptr;
+    if (overTime && !key)
         view.m_needsDisplay = true;
+    if (!key && !view.m_keptPictures.empty()) {
+        for (const View::KeptPicture& kept : view.m_keptPictures)
+            cairo_surface_destroy(kept.surface);
+        view.m_keptPictures.clear();
+    }
     if (b.width() <= 0 || b.height() <= 0)
         return;
+    if (key && b.width() * b.height() * scale * scale <= kMaxCachePixels && !view.drawsStraight()) {
+        if (view.needsDisplay() || view.m_contentCacheSize != b.size || view.m_contentCacheScale != scale) {
+            view.dropContentCaches();
+            view.m_contentCacheSize = b.size;
+            view.m_contentCacheScale = scale;
+            view.m_needsDisplay = false;
+        }
+        auto kept = std::find_if(view.m_keptPictures.begin(), view.m_keptPictures.end(),
+            [key](const View::KeptPicture& picture) { return picture.key == key; });
+        if (kept == view.m_keptPictures.end()) {
+            GraphicsContext ctx(b.size, scale);
+            view.draw(ctx, { 0, 0, b.width(), b.height() });
+            cairo_surface_t* drawn = ctx.takeSurface();
+            if (!drawn)
+                return;
+            // A long animation of large pictures keeps only the last few.
+            if (view.contentCacheBytes() > kKeptPicturesBytes)
+                view.dropContentCaches();
+            view.m_keptPictures.push_back({ key, drawn });
+            kept = view.m_keptPictures.end() - 1;
+        }
+        cairo_set_source_surface(cr, kept->surface, b.x(), b.y());
+        if (alpha >= 1)
+            cairo_paint(cr);
+        else
+            cairo_paint_with_alpha(cr, alpha);
+        return;
+    }
     if (b.width() * b.height() * scale * scale > kMaxCachePixels || view.drawsStraight()) {
         if (view.m_contentCache) {
             cairo_surface_destroy(view.m_contentCache);

@@ -89,6 +89,9 @@ public:
     // Views the last compose looked at to find what changed (a still subtree is passed over
     // unless views came, went or were reordered).
     std::int64_t surveyedViews() const { return m_surveyed; }
+    // Pixels of a garden frame read where it lies since the compositor was made (a box redrawn
+    // over the same frame again is not read again).
+    std::int64_t gardenPixelsRead() const { return m_gardenPixelsRead; }
 
     const std::uint8_t* pixels() const;
     int width() const;
@@ -135,6 +138,8 @@ private:
     // than the last one (a kept picture of another size goes).
     bool noteGardenSerial(const PixelFrame& frame);
     void convertGardenInto(const PixelFrame& frame, cairo_surface_t* out);
+    // The garden under the changed boxes into the picture, for a frame read where it is.
+    void placeGardenBoxes(const PixelFrame& frame, unsigned char* data, int stride);
     // Notes where the tree shows now and adds to `damage` where it changed.
     // A survey that is not `whole` passes over a subtree that neither changed nor animates and
     // sits where it sat.
@@ -163,6 +168,15 @@ private:
     std::vector<std::weak_ptr<const View>> m_frameAnimations;
     std::uint64_t m_structure = 0;
     std::int64_t m_surveyed = 0;
+    // The garden frame read where it is, as it showed under the last compose's small boxes: a box
+    // redrawn over the same frame is not read again.
+    struct KeptGardenBox {
+        PixelBox box;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<KeptGardenBox> m_keptGarden;
+    std::uint64_t m_keptGardenSerial = 0;
+    std::int64_t m_gardenPixelsRead = 0;
 };
 
 } // namespace tessaly

@@ -52,6 +52,8 @@ public:
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& ctx, const Rect& rect) override;
     bool contentChangesOverTime() const override { return isAnimating(); }
+    // While animating: the picture shown (each of the animation's pictures is drawn once).
+    const void* contentKey() const override { return isAnimating() ? currentImage().get() : nullptr; }
     // A picture shown at its own size, at a whole point, is painted from the image itself (as a
     // cache of it would be, pixel for pixel); darkened, it needs a surface of its own, and scaled
     // it is resampled once into the cache rather than on every compose.

@@ -52,12 +52,33 @@ View::View(const Rect& frame)
 {
 }
 
+namespace {
+
+std::size_t surfaceBytes(cairo_surface_t* surface)
+{
+    return surface
+        ? std::size_t(cairo_image_surface_get_stride(surface)) * std::size_t(cairo_image_surface_get_height(surface))
+        : 0;
+}
+
+} // namespace
+
 std::size_t View::contentCacheBytes() const
 {
-    if (!m_contentCache)
-        return 0;
-    return std::size_t(cairo_image_surface_get_stride(m_contentCache))
-        * std::size_t(cairo_image_surface_get_height(m_contentCache));
+    std::size_t bytes = surfaceBytes(m_contentCache);
+    for (const KeptPicture& kept : m_keptPictures)
+        bytes += surfaceBytes(kept.surface);
+    return bytes;
+}
+
+void View::dropContentCaches()
+{
+    if (m_contentCache)
+        cairo_surface_destroy(m_contentCache);
+    m_contentCache = nullptr;
+    for (const KeptPicture& kept : m_keptPictures)
+        cairo_surface_destroy(kept.surface);
+    m_keptPictures.clear();
 }
 
 View::~View()
@@ -66,8 +87,7 @@ View::~View()
         sub->m_superview = nullptr;
     for (auto& r : m_recognizers)
         r->m_view = nullptr;
-    if (m_contentCache)
-        cairo_surface_destroy(m_contentCache);
+    dropContentCaches();
 }
 
 std::string View::className() const

@@ -214,6 +214,9 @@ public:
     bool needsDisplay() const { return m_needsDisplay; }
     // Content that depends on the clock (frame animations) is redrawn for every composed frame.
     virtual bool contentChangesOverTime() const { return false; }
+    // For such content, what it shows now: the same key, the same picture, so each of a few
+    // pictures is drawn once and kept (null: drawn again every time). A setNeedsDisplay drops them.
+    virtual const void* contentKey() const { return nullptr; }
     // Content that is only finished pictures painted as they are (nothing that needs a surface of
     // its own) is drawn straight into the frame, without a cache: the pixels are not kept twice.
     virtual bool drawsStraight() const { return false; }
@@ -358,6 +361,14 @@ private:
     cairo_surface_t* m_contentCache = nullptr; // owned; managed by the compositor
     Size m_contentCacheSize;
     double m_contentCacheScale = 0;
+    // Content that changes over time: its pictures as drawn, by contentKey(), at the cache's size
+    // and scale (owned; managed by the compositor).
+    struct KeptPicture {
+        const void* key = nullptr;
+        cairo_surface_t* surface = nullptr;
+    };
+    std::vector<KeptPicture> m_keptPictures;
+    void dropContentCaches();
 
     std::shared_ptr<Layer> m_layer;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;

@@ -363,8 +363,15 @@ PixelFrame GameViewController::gardenFrame() const
     if (!m_gardenView || m_gardenView->isHidden() || !m_eaglView || !m_eaglView->renderer() || m_framesDrawn == 0)
         return frame;
     Gl& gl = GlesBackend::shared();
-    if (!boundFramebufferSize(gl, frame.width, frame.height))
-        return {};
+    // The framebuffer keeps its size from one frame to the next: asked of the driver once a frame,
+    // not at every look of the window.
+    if (m_sizedFrame != m_framesDrawn) {
+        if (!boundFramebufferSize(gl, m_frameWidth, m_frameHeight))
+            return {};
+        m_sizedFrame = m_framesDrawn;
+    }
+    frame.width = m_frameWidth;
+    frame.height = m_frameHeight;
     frame.stride = frame.width * 4;
     frame.serial = m_framesDrawn;
     frame.readBox = [&gl](int x, int y, int width, int height, std::uint8_t* rgba) {
@@ -543,15 +550,38 @@ void GameViewController::updateLiveInviteTile()
         InviteTileManager::sharedInstance()->updateLiveTileUIForced(false);
 }
 
+bool GameViewController::isWindowOnlyFrame(double now) const
+{
+    if (!m_resting || !m_displayLink || !m_windowNextChange)
+        return false;
+    // The game's own frames keep the rest's pace: this one is the window's unless waiting for the
+    // next would leave them further apart than that.
+    const double restSeconds = double(kRestFrameInterval) / DisplayLink::refreshRate;
+    const double next = now + double(restFrameInterval()) / DisplayLink::refreshRate;
+    if (next - m_lastGameFrameAt >= restSeconds - kRestPaceSlack)
+        return false;
+    const World* world = m_collaborators.world;
+    return !world || !world->hasFrameWork();
+}
+
 void GameViewController::tick()
 {
     const double now = RunLoop::main().now();
-    if (m_collaborators.diagnostics)
-        m_collaborators.diagnostics->showBuildOverlay(now, isViewLoaded() ? view().get() : nullptr);
     if (!m_displayLink) {
         TRACE_LINE(kTraceWarn, "Tick callback when neither displayLink or animation timer is set - dangling callback");
         return;
     }
+    // At rest a frame comes early when the window's next picture (a bar's shimmer) is due: the
+    // window composes it, and the game only sets when its next frame comes.
+    if (isWindowOnlyFrame(now)) {
+        ++m_ticks;
+        ++m_windowOnlyTicks;
+        paceFrames(false);
+        return;
+    }
+    m_lastGameFrameAt = now;
+    if (m_collaborators.diagnostics)
+        m_collaborators.diagnostics->showBuildOverlay(now, isViewLoaded() ? view().get() : nullptr);
     // The garden is drawn and read back only when its picture changed; otherwise the last frame
     // stands.
     const bool drewFrame = m_eaglView && m_eaglView->drawViewIfChanged();

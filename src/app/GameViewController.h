@@ -233,6 +233,9 @@ public:
     // Garden frames drawn (only when the picture changed) and display-link ticks.
     std::uint64_t framesDrawn() const { return m_framesDrawn; }
     std::uint64_t ticks() const { return m_ticks; }
+    // Ticks at rest that came only for the window's next picture: the garden, the live tile and
+    // the other per-frame work waited for the rest's own pace.
+    std::uint64_t windowOnlyTicks() const { return m_windowOnlyTicks; }
     // The garden is ready, its stream manager idle and the last tick's frame shows all that arrived.
     bool isGardenSettled() const { return m_gardenSettled; }
     // How often the freed heap was handed back to the system since the launch.
@@ -250,6 +253,8 @@ public:
     // rate at once. The window's beat follows through the pace observer.
     static constexpr int kTicksBeforeRest = 10;
     static constexpr int kRestFrameInterval = 60;
+    // A game frame at rest comes this much before its second is up rather than a frame later.
+    static constexpr double kRestPaceSlack = 0.001;
     bool isResting() const { return m_resting; }
     // Back to the full rate from the next frame (input came).
     void wake();
@@ -318,6 +323,9 @@ protected:
     // The garden has stood still since its last frame: the driver lets that frame's commands go.
     void returnStillFrameMemory();
     void paceFrames(bool drewFrame);
+    // Whether this tick at rest is only for the window's next picture: the game's own last frame
+    // is less than the rest's interval ago and the garden has nothing to draw.
+    bool isWindowOnlyFrame(double now) const;
     // The live invite tile, every frame while the rules run it.
     void updateLiveInviteTile();
     void gameplayTick();
@@ -354,6 +362,10 @@ protected:
     std::unique_ptr<IGardenSurface> m_gardenSurface;
     std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;
+    // The framebuffer's size as read at frame m_sizedFrame.
+    mutable std::uint64_t m_sizedFrame = 0;
+    mutable int m_frameWidth = 0;
+    mutable int m_frameHeight = 0;
     std::shared_ptr<View> m_splashScreen;
     std::shared_ptr<SplashScreenController> m_splashController;
     double m_progress = 0;
@@ -363,6 +375,8 @@ protected:
     bool m_displayLinkAddedToRunLoop = false;
     std::uint64_t m_framesDrawn = 0;
     std::uint64_t m_ticks = 0;
+    std::uint64_t m_windowOnlyTicks = 0;
+    double m_lastGameFrameAt = 0;
     bool m_gardenSettled = false;
     // The pace at rest.
     int m_stillTicks = 0;

@@ -20,6 +20,7 @@
 #include "isoEngine/building/BuildingView.h"
 #include "isoEngine/grid/GridControllerManager.h"
 #include "isoEngine/isoRenderer/Matrix44.h"
+#include "isoEngine/isoRenderer/Renderable.h"
 #include "isoEngine/isoRenderer/Renderer.h"
 #include "isoEngine/isoRenderer/View.h"
 #include "server/vo/BaseBuildingSimulationDataModel.h"
@@ -310,6 +311,13 @@ bool World::renderIfChanged()
         return false;
     m_renderer.render();
     return true;
+}
+
+bool World::hasFrameWork() const
+{
+    return (m_resourceStreamManager && !m_resourceStreamManager->isIdle()) || m_animationQueue.size() > 0
+        || !m_animating.empty() || !Renderable::changedList().empty() || m_renderer.hasPendingChange()
+        || m_newAssetLoaded;
 }
 
 bool World::advanceFrame()

@@ -87,6 +87,11 @@ public:
     // (a view changed: a camera move, a building that came, went or turned to another frame of
     // its animation); answers whether it drew.
     bool renderIfChanged() override;
+    // Whether a frame now has anything to do: art on its way or announced, a timed callback, an
+    // animating building, a quad, view or camera changed, a notice to post. Without any, a frame
+    // would draw nothing new: a frame that comes only for the window (a bar's shimmer at rest)
+    // passes over the garden.
+    bool hasFrameWork() const;
     // Budgets for the device's physical memory (see WorldBudgets), once the stream manager exists.
     void configureCaches();
 

@@ -26,6 +26,11 @@ void WorldResourceManager::update()
     m_manager.update();
 }
 
+bool WorldResourceManager::isIdle() const
+{
+    return m_manager.isIdle();
+}
+
 void WorldResourceManager::setResourceCacheSize(std::size_t bytes)
 {
     m_manager.setResourceCacheSize(bytes);

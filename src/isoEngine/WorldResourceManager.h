@@ -20,6 +20,7 @@ public:
     void unregisterForUpdates(const std::string& resourceKey, cppCallback* success, cppCallback* failure) override;
     void forgetFailure(const std::string& resourceKey) override;
     void update() override;
+    bool isIdle() const override;
     void setResourceCacheSize(std::size_t bytes) override;
     BldManager* getBldManager() override;
 

@@ -26,6 +26,7 @@ public:
     // Every request reads the folder again: there is no failure to forget.
     void forgetFailure(const std::string&) override { }
     void update() override;
+    bool isIdle() const override { return m_pending.empty(); }
     void setResourceCacheSize(std::size_t bytes) override { m_resourceCacheSize = bytes; }
     BldManager* getBldManager() override { return &m_bld; }
 

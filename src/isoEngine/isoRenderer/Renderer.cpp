@@ -124,6 +124,12 @@ bool Renderer::needsDraw() const
         || std::any_of(m_views.begin(), m_views.end(), [](const View* view) { return view->needsDraw(); });
 }
 
+bool Renderer::hasPendingChange() const
+{
+    return needsDraw()
+        || std::any_of(m_views.begin(), m_views.end(), [](const View* view) { return view->matricesChanged(); });
+}
+
 void Renderer::render()
 {
     // A lone view that only panned by whole pixels moves the picture it left in the framebuffer.

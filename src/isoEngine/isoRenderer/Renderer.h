@@ -49,6 +49,8 @@ public:
     void render();
     // Whether a view changed since the last render (a new renderer always draws its first frame).
     bool needsDraw() const;
+    // The same before update(): also a view whose matrices changed since (a camera move).
+    bool hasPendingChange() const;
 
     Gl& gl() { return m_gl; }
     GLuint framebuffer() const { return m_framebuffer; }

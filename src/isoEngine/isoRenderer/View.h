@@ -104,6 +104,8 @@ public:
     // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
     // came, left or was projected again since. draw() clears it.
     bool needsDraw() const { return m_needsDraw; }
+    // A matrix set since the last update().
+    bool matricesChanged() const { return m_matricesChanged; }
     // Whether a pan draws the kept vertices translated (on by default) or projects them again.
     void setPanByTranslation(bool on) { m_panByTranslation = on; }
     // The translation, in viewport pixels, from where the kept vertices lie to where they are

@@ -209,6 +209,69 @@ TEST_F(CompositorTests, AGardenFrameReadABoxAtATimeIsReadOnlyWhereItIsRedrawn)
     EXPECT_EQ(tracking.keptGardenBytes(), 0u);
 }
 
+// A bar's shimmer over a still garden: two translucent pictures, scaled to their view, taking
+// turns. Each is drawn once and kept, and the garden under them is read once for that frame;
+// every picture is still the one drawn afresh, and another garden frame is read again.
+TEST_F(CompositorTests, AFrameAnimationOverAStillGardenDrawsEachPictureOnceAndReadsTheGardenOnce)
+{
+    std::int64_t read = 0;
+    const auto readBox = [&](int x, int y, int width, int height, std::uint8_t* rgba) {
+        for (int r = 0; r < height; ++r)
+            std::memcpy(rgba + std::size_t(r) * width * 4,
+                garden.data() + (std::size_t(H - 1 - (y + r)) * W + std::size_t(x)) * 4, std::size_t(width) * 4);
+        read += std::int64_t(width) * height;
+        return true;
+    };
+    const auto composeRead = [&](std::uint64_t serial) {
+        PixelFrame frame { nullptr, W, H, W * 4, false, serial, readBox };
+        tracking.compose(*window, &frame, { W, H }, 1);
+    };
+    const auto picture = [](Color colour) {
+        return Image::draw({ 40, 12 }, 1, [&](GraphicsContext& ctx) {
+            ctx.setFillColor(colour);
+            ctx.fillRect({ 0, 0, 40, 12 });
+        });
+    };
+    auto shimmer = std::make_shared<ImageView>(Rect { 620, 40, 120, 24 });
+    shimmer->setAnimationImages({ picture(Color::rgba(1, 1, 1, 0.4)), picture(Color::rgba(1, 0.9, 0.2, 0.6)) });
+    shimmer->setAnimationDuration(0.6);
+    shimmer->startAnimating();
+    window->addSubview(shimmer);
+
+    composeRead(1);
+    // Between two of its frames, so that each step below shows the other picture.
+    advance(0.05);
+    std::size_t keptBytes = 0;
+    for (int step = 0; step < 6; ++step) {
+        advance(0.3);
+        read = 0;
+        composeRead(1);
+        EXPECT_GT(tracking.composedPixels(), 0) << step;
+        EXPECT_LT(tracking.composedPixels(), 130 * 34) << step;
+        // The first redraw reads the garden under the shimmer; from then on it is kept.
+        EXPECT_EQ(read, step == 0 ? tracking.composedPixels() : 0) << step;
+        if (step == 1)
+            keptBytes = shimmer->contentCacheBytes();
+        if (step > 1)
+            EXPECT_EQ(shimmer->contentCacheBytes(), keptBytes) << "both pictures kept, nothing more";
+        PixelFrame whole { garden.data(), W, H, W * 4, true, 1 };
+        Compositor fresh;
+        fresh.compose(*window, &whole, { W, H }, 1);
+        ASSERT_EQ(std::memcmp(tracking.pixels(), fresh.pixels(), std::size_t(tracking.stride()) * H), 0) << step;
+    }
+    EXPECT_GT(keptBytes, 0u);
+    // A new garden frame is read whole; the next picture over it reads its box again.
+    composeRead(2);
+    advance(0.3);
+    read = 0;
+    composeRead(2);
+    EXPECT_EQ(read, tracking.composedPixels());
+    // Stopped, the shimmer's pictures go.
+    shimmer->stopAnimating();
+    composeRead(2);
+    EXPECT_LE(shimmer->contentCacheBytes(), keptBytes / 2);
+}
+
 // Each change recomposes the boxes where the changed views were and are now (a pixel of edge
 // around them), and the picture is then the one drawn afresh.
 TEST_F(CompositorTests, AChangeRecomposesWhereItShowsAndNoMore)

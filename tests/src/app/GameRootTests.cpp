@@ -9,14 +9,18 @@
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
 #include "app/GameViewController.h"
+#include "app/links/GardenWorld.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
 #include "foundation/DisplayLink.h"
 #include "foundation/NotificationCenter.h"
 #include "isoEngine/World.h"
+#include "quests/QuestUIManager.h"
 #include "shell/ViewManager.h"
 #include "store/PaymentTransactionObserver.h"
 #include "support/GameRootFixture.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/SyntheticTouches.h"
 
@@ -170,6 +174,53 @@ TEST_F(GameRootTests, AGardenAtRestSlowsItsFramesUntilAViewChanges)
     EXPECT_EQ(framesIn(0.2), 4u);
     ASSERT_TRUE(runUntil([&] { return controller->isResting(); })) << "the garden never came to rest again";
     EXPECT_EQ(intervals.back(), restInterval);
+}
+
+// At rest a bar's shimmer still gets a frame for each of its pictures, but the game's own work
+// (the garden's frame, the live tile, the visits) keeps the rest's pace of a frame a second; the
+// garden changing meanwhile is drawn at the shimmer's next frame.
+TEST_F(GameRootTests, AShimmerAtRestBringsFramesForTheWindowAloneUntilTheGardenChanges)
+{
+    launch(true);
+    ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
+    auto controller = m_root->gameViewController();
+    controller->setPaceObserver([](double, double) {});
+    auto shimmer = std::make_shared<ImageView>(Rect { 600, 10, 100, 20 });
+    shimmer->setAnimationImages(
+        { Image::draw({ 10, 10 }, 1, [](GraphicsContext&) {}), Image::draw({ 10, 10 }, 1, [](GraphicsContext&) {}) });
+    shimmer->setAnimationDuration(0.6);
+    shimmer->startAnimating();
+    controller->view()->addSubview(shimmer);
+    controller->setWindowNextChange([&]() -> std::optional<double> {
+        const double now = RunLoop::main().time();
+        const auto next = shimmer->nextImageChange(now);
+        return next ? std::optional<double>(*next - now) : std::nullopt;
+    });
+    ViewManager::sharedInstance()->closeShownPopups();
+    // The quest icons' banners bounce for a while: put away, as a tap on them does.
+    QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
+    ASSERT_TRUE(runUntil([&] { return controller->isResting(); })) << "the garden never came to rest";
+    ASSERT_TRUE(runUntil([&] { return controller->windowOnlyTicks() > 0; }, 2));
+
+    const std::uint64_t ticks = controller->ticks(), windowOnly = controller->windowOnlyTicks();
+    const std::uint64_t drawn = controller->framesDrawn();
+    advance(3);
+    const std::uint64_t frames = controller->ticks() - ticks;
+    const std::uint64_t gameFrames = frames - (controller->windowOnlyTicks() - windowOnly);
+    EXPECT_GE(frames, 9u) << "a frame for each of the shimmer's pictures";
+    EXPECT_LE(frames, 12u);
+    EXPECT_LE(gameFrames, 4u) << "the game's own frames a second apart";
+    EXPECT_GE(gameFrames, 3u);
+    EXPECT_EQ(controller->framesDrawn(), drawn);
+    EXPECT_TRUE(controller->isResting());
+
+    // A camera moved from code changes no view: the garden is drawn at the next frame all the same.
+    World* world = controller->collaborators().world;
+    ASSERT_NE(world, nullptr);
+    GardenWorld::moveCamera(*world, world->world().x + 20, world->world().y);
+    advance(0.35);
+    EXPECT_EQ(controller->framesDrawn(), drawn + 1);
+    controller->setWindowNextChange(nullptr);
 }
 
 // The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, one to a point

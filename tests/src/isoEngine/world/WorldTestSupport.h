@@ -59,6 +59,8 @@ public:
     }
     void forgetFailure(const std::string& key) override { m_stream.forgetFailure(key); }
     void update() override;
+    // The shelf may answer at any update.
+    bool isIdle() const override { return false; }
     void setResourceCacheSize(std::size_t bytes) override { resourceCacheSize = bytes; }
     BldManager* getBldManager() override { return &m_bld; }
 
