@@ -2,6 +2,7 @@
 // values, as the local server's fixtures hold it) taken in by the newspaper manager: the daily
 // bonus days and the featured items.
 #include "AmfJson.h"
+#include "foundation/StandaloneSessions.h"
 #include "store/NewsPaperManager.h"
 
 #include <cstddef>
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reply = AmfJson::toValue(json);
     if (!reply)
         return 0;
+    // No game runs here: the manager reaches the models of standalone sessions, fresh for each input.
+    StandaloneSessions standalone;
     auto manager = std::make_shared<NewsPaperManager>(std::weak_ptr<ServerSession>(), std::weak_ptr<ViewManager>());
     manager->executionCompletedWithActionId(NewsPaperManager::kLoadActionId, *reply);
     for (const auto& [key, items] : manager->featuredItemsDict())
