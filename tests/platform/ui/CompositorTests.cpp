@@ -252,8 +252,9 @@ TEST_F(CompositorTests, AFrameAnimationOverAStillGardenDrawsEachPictureOnceAndRe
         EXPECT_EQ(read, step == 0 ? tracking.composedPixels() : 0) << step;
         if (step == 1)
             keptBytes = shimmer->contentCacheBytes();
-        if (step > 1)
+        if (step > 1) {
             EXPECT_EQ(shimmer->contentCacheBytes(), keptBytes) << "both pictures kept, nothing more";
+        }
         PixelFrame whole { garden.data(), W, H, W * 4, true, 1 };
         Compositor fresh;
         fresh.compose(*window, &whole, { W, H }, 1);
