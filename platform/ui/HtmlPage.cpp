@@ -239,6 +239,14 @@ long boundedCounter(std::string_view text)
     return negative ? -value : value;
 }
 
+// A table cell's span as a browser reads it: a whole number from 1 up, here at most
+// HtmlPage::kMaxListCounter; anything else is 1. The engine indexes its table grid by the span as
+// written, so a span of 0 or below reads outside the grid.
+long boundedSpan(std::string_view text)
+{
+    return std::max(boundedCounter(text), 1L);
+}
+
 // The page as a tree of our own parser (libxml2's, which reads any markup in one pass over it and
 // in bounded memory), written out again as markup the engine reads back into the same tree: every
 // element closed, every attribute quoted, text escaped, scripts and foreign markup left out. The
@@ -295,6 +303,8 @@ Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t max
                 out += "=\"";
                 if (attribute == "start" || (attribute == "value" && name == "li"))
                     out += std::to_string(boundedCounter(value ? reinterpret_cast<const char*>(value) : ""));
+                else if (attribute == "colspan" || attribute == "rowspan")
+                    out += std::to_string(boundedSpan(value ? reinterpret_cast<const char*>(value) : ""));
                 else if (value)
                     appendEscaped(out, reinterpret_cast<const char*>(value), true);
                 xmlFree(value);
