@@ -24,6 +24,8 @@ constexpr double kMaxCachePixels = 4096.0 * 4096.0;
 constexpr std::size_t kKeptPicturesBytes = 512 * 1024;
 // The garden under the last compose's boxes kept as read, at most this many bytes.
 constexpr std::size_t kKeptGardenBytes = 128 * 1024;
+// The changed boxes kept as composed for a frame animation's pictures (a bar's shimmer).
+constexpr std::size_t kKeptComposedBytes = 256 * 1024;
 
 void setColor(cairo_t* cr, const Color& c, double alpha)
 {
@@ -473,27 +475,39 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
         m_everything = true;
 
     const double time = Layer::currentTime();
-    m_showsAnimation = false;
-    m_nextContentChange.reset();
-    m_frameAnimations.clear();
     m_surveyed = 0;
-    cairo_region_t* damage = cairo_region_create();
-    cairo_matrix_t toPicture;
-    cairo_matrix_init_scale(&toPicture, scale, scale);
-    const PixelBox picture { 0, 0, w, h };
-    // When views came, went or were reordered every shown view is looked at, and the records of
-    // those not found are where something left.
-    const bool lookAtAll = m_everything || View::structureChanges() != m_structure;
-    m_structure = View::structureChanges();
-    survey(root, toPicture, picture, time, lookAtAll, damage);
-    for (auto it = m_shown.begin(); lookAtAll && it != m_shown.end();) {
-        if (it->second.generation == m_generation) {
-            ++it;
-            continue;
+    // When nothing was set since the last look, no layer animates and the garden frame is the one
+    // composed, only a frame animation can have changed the picture: the views are not looked at
+    // again, and its boxes are taken from what was noted of them.
+    const bool framesOnly = !m_everything && !m_showsAnimation && !m_frameAnimations.empty()
+        && m_structure == View::structureChanges() && m_lookedAtChanges == View::displayChanges();
+    cairo_region_t* damage = framesOnly ? frameAnimationDamage(time) : nullptr;
+    if (!damage) {
+        m_showsAnimation = false;
+        m_nextContentChange.reset();
+        m_frameAnimations.clear();
+        m_framePictures.clear();
+        m_keptComposed.clear();
+        damage = cairo_region_create();
+        cairo_matrix_t toPicture;
+        cairo_matrix_init_scale(&toPicture, scale, scale);
+        const PixelBox picture { 0, 0, w, h };
+        // When views came, went or were reordered every shown view is looked at, and the records of
+        // those not found are where something left.
+        const bool lookAtAll = m_everything || View::structureChanges() != m_structure;
+        m_structure = View::structureChanges();
+        survey(root, toPicture, picture, time, lookAtAll, damage);
+        for (auto it = m_shown.begin(); lookAtAll && it != m_shown.end();) {
+            if (it->second.generation == m_generation) {
+                ++it;
+                continue;
+            }
+            addBox(damage, it->second.tree);
+            it = m_shown.erase(it);
         }
-        addBox(damage, it->second.tree);
-        it = m_shown.erase(it);
     }
+    // Drawing may note changes of its own; the next compose looks at the views again then.
+    m_lookedAtChanges = View::displayChanges();
     const cairo_rectangle_int_t whole { 0, 0, w, h };
     const bool everything = m_everything;
     m_everything = false;
@@ -524,6 +538,11 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
     cairo_surface_flush(m_target);
     unsigned char* data = cairo_image_surface_get_data(m_target);
     const int stride = cairo_image_surface_get_stride(m_target);
+    if (framesOnly && placeKeptComposedBoxes(data, stride)) {
+        cairo_region_destroy(damage);
+        cairo_surface_mark_dirty(m_target);
+        return;
+    }
     if (gardenUnknown) {
         convertGardenInto(*garden, m_target);
         if (!garden->pixels)
@@ -558,6 +577,82 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
     cairo_destroy(cr);
     cairo_region_destroy(damage);
     cairo_surface_flush(m_target);
+    if (!m_framePictures.empty() && m_lookedAtChanges == View::displayChanges())
+        keepComposedBoxes(data, stride);
+}
+
+cairo_region_t* Compositor::frameAnimationDamage(double time)
+{
+    std::vector<std::pair<Shown*, std::shared_ptr<const ImageView>>> animations;
+    animations.reserve(m_frameAnimations.size());
+    for (const auto& weak : m_frameAnimations) {
+        auto view = std::static_pointer_cast<const ImageView>(weak.lock());
+        const auto shown = view ? m_shown.find(view.get()) : m_shown.end();
+        if (shown == m_shown.end() || shown->second.identity != view->identity())
+            return nullptr;
+        animations.emplace_back(&shown->second, std::move(view));
+    }
+    cairo_region_t* damage = cairo_region_create();
+    m_nextContentChange.reset();
+    m_frameAnimations.clear();
+    m_framePictures.clear();
+    for (auto& [shown, view] : animations) {
+        // As a look at the view would note it: a picture other than the one shown is damage, and
+        // the box is drawn once more after it changed.
+        const void* picture = view->currentImage().get();
+        const bool changed = picture != shown->picture;
+        if (changed || shown->animating)
+            addBox(damage, shown->tree);
+        shown->animating = changed;
+        shown->picture = picture;
+        shown->generation = m_generation;
+        const auto next = view->nextImageChange(time);
+        if (!next)
+            continue;
+        if (!m_nextContentChange || *next < *m_nextContentChange)
+            m_nextContentChange = next;
+        m_frameAnimations.push_back(view);
+        m_framePictures.push_back(picture);
+    }
+    return damage;
+}
+
+bool Compositor::placeKeptComposedBoxes(unsigned char* data, int stride)
+{
+    std::vector<const KeptComposedBox*> found;
+    for (const PixelBox& b : m_changed) {
+        const auto kept = std::find_if(m_keptComposed.begin(), m_keptComposed.end(),
+            [&](const KeptComposedBox& k) { return k.box == b && k.pictures == m_framePictures; });
+        if (kept == m_keptComposed.end())
+            return false;
+        found.push_back(&*kept);
+    }
+    for (const KeptComposedBox* kept : found) {
+        const PixelBox& b = kept->box;
+        for (int y = 0; y < b.height; ++y)
+            std::memcpy(data + std::size_t(b.y + y) * stride + std::size_t(b.x) * 4,
+                kept->pixels.data() + std::size_t(y) * b.width, std::size_t(b.width) * 4);
+        m_reusedPixels += b.area();
+    }
+    return true;
+}
+
+void Compositor::keepComposedBoxes(const unsigned char* data, int stride)
+{
+    std::size_t bytes = 0;
+    for (const KeptComposedBox& kept : m_keptComposed)
+        bytes += kept.pixels.size() * 4;
+    for (const PixelBox& b : m_changed) {
+        const std::size_t boxBytes = std::size_t(b.area()) * 4;
+        if (bytes + boxBytes > kKeptComposedBytes)
+            return;
+        bytes += boxBytes;
+        KeptComposedBox kept { m_framePictures, b, std::vector<std::uint32_t>(std::size_t(b.area())) };
+        for (int y = 0; y < b.height; ++y)
+            std::memcpy(kept.pixels.data() + std::size_t(y) * b.width,
+                data + std::size_t(b.y + y) * stride + std::size_t(b.x) * 4, std::size_t(b.width) * 4);
+        m_keptComposed.push_back(std::move(kept));
+    }
 }
 
 std::optional<double> Compositor::nextContentChangeAfter(double now) const

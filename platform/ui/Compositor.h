@@ -92,6 +92,9 @@ public:
     // Pixels of a garden frame read where it lies since the compositor was made (a box redrawn
     // over the same frame again is not read again).
     std::int64_t gardenPixelsRead() const { return m_gardenPixelsRead; }
+    // Pixels of the changed boxes taken from a picture kept of them since the compositor was made
+    // (a frame animation's picture shown again over a still tree and garden).
+    std::int64_t reusedPixels() const { return m_reusedPixels; }
 
     const std::uint8_t* pixels() const;
     int width() const;
@@ -145,6 +148,13 @@ private:
     // sits where it sat.
     PixelBox survey(View& view, const cairo_matrix_t& toPicture, const PixelBox& clip, double time, bool whole,
         cairo_region_t* damage);
+    // Where the frame animations of the last picture changed it, from what was noted of them then:
+    // for a compose where nothing else can have changed. None when one of them is no longer known.
+    cairo_region_t* frameAnimationDamage(double time);
+    // The changed boxes from the pictures kept of them for the frame animations' pictures now; false
+    // (nothing copied) unless every box is kept.
+    bool placeKeptComposedBoxes(unsigned char* data, int stride);
+    void keepComposedBoxes(const unsigned char* data, int stride);
 
     cairo_surface_t* m_target = nullptr;
     cairo_surface_t* m_gardenScratch = nullptr;
@@ -167,7 +177,20 @@ private:
     // The frame animations of the last picture (held weakly: a view may go before the next look).
     std::vector<std::weak_ptr<const View>> m_frameAnimations;
     std::uint64_t m_structure = 0;
+    // The views' change count when the last compose looked at them.
+    std::optional<std::uint64_t> m_lookedAtChanges;
     std::int64_t m_surveyed = 0;
+    // The pictures of the frame animations (in m_frameAnimations' order) as the last compose showed
+    // them, and the changed boxes as composed for such pictures while nothing else changed: a
+    // shimmer at rest alternates between pictures already composed.
+    std::vector<const void*> m_framePictures;
+    struct KeptComposedBox {
+        std::vector<const void*> pictures;
+        PixelBox box;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::vector<KeptComposedBox> m_keptComposed;
+    std::int64_t m_reusedPixels = 0;
     // The garden frame read where it is, as it showed under the last compose's small boxes: a box
     // redrawn over the same frame is not read again.
     struct KeptGardenBox {

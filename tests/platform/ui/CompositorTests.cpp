@@ -232,6 +232,10 @@ TEST_F(CompositorTests, AFrameAnimationOverAStillGardenDrawsEachPictureOnceAndRe
             ctx.fillRect({ 0, 0, 40, 12 });
         });
     };
+    // The bar the shimmer runs over, half under it.
+    auto bar = std::make_shared<View>(Rect { 600, 44, 100, 16 });
+    bar->setBackgroundColor(Color::rgba(0.2, 0.6, 0.9, 0.8));
+    window->addSubview(bar);
     auto shimmer = std::make_shared<ImageView>(Rect { 620, 40, 120, 24 });
     shimmer->setAnimationImages({ picture(Color::rgba(1, 1, 1, 0.4)), picture(Color::rgba(1, 0.9, 0.2, 0.6)) });
     shimmer->setAnimationDuration(0.6);
@@ -242,14 +246,28 @@ TEST_F(CompositorTests, AFrameAnimationOverAStillGardenDrawsEachPictureOnceAndRe
     // Between two of its frames, so that each step below shows the other picture.
     advance(0.05);
     std::size_t keptBytes = 0;
-    for (int step = 0; step < 6; ++step) {
+    // The bar changes under the shimmer at this step: that one is drawn, not taken from a picture
+    // kept of the box.
+    constexpr int kBarChanges = 4;
+    for (int step = 0; step < 8; ++step) {
         advance(0.3);
+        if (step == kBarChanges)
+            bar->setBackgroundColor(Color::rgba(0.9, 0.3, 0.2, 0.8));
         read = 0;
+        const std::int64_t reusedBefore = tracking.reusedPixels();
         composeRead(1);
         EXPECT_GT(tracking.composedPixels(), 0) << step;
         EXPECT_LT(tracking.composedPixels(), 130 * 34) << step;
-        // The first redraw reads the garden under the shimmer; from then on it is kept.
-        EXPECT_EQ(read, step == 0 ? tracking.composedPixels() : 0) << step;
+        // Nothing but the shimmer changed: the views are not looked at again. Each of its two
+        // pictures is composed once over the still bar and garden, and then shown from what was
+        // kept of the box.
+        EXPECT_EQ(tracking.surveyedViews() > 0, step == kBarChanges) << step;
+        const bool reused = (step >= 2 && step < kBarChanges) || step >= kBarChanges + 3;
+        EXPECT_EQ(tracking.reusedPixels() - reusedBefore, reused ? tracking.composedPixels() : 0) << step;
+        // The first redraw reads the garden under the shimmer; from then on it is kept, until the
+        // bar's change redraws another box (and the shimmer's alone after it).
+        const bool reads = step == 0 || step == kBarChanges || step == kBarChanges + 1;
+        EXPECT_EQ(read, reads ? tracking.composedPixels() : 0) << step;
         if (step == 1)
             keptBytes = shimmer->contentCacheBytes();
         if (step > 1) {
