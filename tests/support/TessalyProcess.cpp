@@ -26,6 +26,15 @@ std::string readAll(const fs::path& path)
     return text.str();
 }
 
+std::size_t threadCount(const fs::path& process)
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (fs::directory_iterator thread(process / "task", error), end; !error && thread != end; thread.increment(error))
+        ++count;
+    return count;
+}
+
 // Whether a process of the group still runs (a zombie waiting for its reaper does not count).
 bool groupRuns(pid_t group)
 {
@@ -44,7 +53,11 @@ bool groupRuns(pid_t group)
         std::istringstream fields(stat.substr(close + 1));
         char state = 0;
         pid_t parent = 0, processGroup = 0;
-        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z')
+        if (!(fields >> state >> parent >> processGroup) || processGroup != group)
+            continue;
+        // A killed program's first thread may be a zombie while its others are still ending, and
+        // what they hold (the home's lock) goes only with the last of them.
+        if (state != 'Z' || threadCount(entry->path()) > 1)
             return true;
     }
     return false;
