@@ -3,6 +3,8 @@
 // One HTML page laid out and painted by litehtml, through a document container of our own over
 // cairo and pango (the toolkit's fonts, with the CJK family behind every face). The web view owns
 // one per page it shows and lends it out for reading; litehtml's types stay out of this header.
+// The page lives in the text module (TextModule.h), loaded at run time: its operations are
+// virtual so that the program calls them without linking the module.
 
 #include "foundation/Result.h"
 #include "ui/Geometry.h"
@@ -37,7 +39,7 @@ public:
     // its markup; anything else, however malformed, makes a page.
     // The engine is handed the page as read by a parser of our own, written out again well formed.
     static Result<std::unique_ptr<HtmlPage>> parse(std::string_view html, std::string url, PictureRequest pictures);
-    ~HtmlPage();
+    virtual ~HtmlPage();
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
 
@@ -58,19 +60,19 @@ public:
     // Lays the page out for a viewport; answers the page's height. Refuses, before any work, a
     // page whose styles for this viewport nest more than kMaxFittedNesting boxes sized to their
     // content inside each other, or take more than kMaxLayoutWork.
-    Result<double> layout(Size viewport);
-    Size contentSize() const;
+    virtual Result<double> layout(Size viewport);
+    virtual Size contentSize() const;
 
     // Paints the page with its top left corner at `origin` of the context's user space, drawing
     // what falls inside `clip` (same space).
-    void draw(cairo_t* cr, Point origin, const Rect& clip);
+    virtual void draw(cairo_t* cr, Point origin, const Rect& clip);
 
     // The address of the link under a point of the page, as a press and release there finds it.
-    std::optional<std::string> linkAt(Point p);
-    std::vector<Link> links() const;
+    virtual std::optional<std::string> linkAt(Point p);
+    virtual std::vector<Link> links() const;
 
-    const std::string& title() const;
-    const std::string& url() const;
+    virtual const std::string& title() const;
+    virtual const std::string& url() const;
 
     // A list's start (and an item's value) is held within this either way, so that with at most
     // kMaxElements items no counter passes 3999: every marker stays a few characters long in
@@ -79,21 +81,26 @@ public:
     static_assert(kMaxListCounter + kMaxElements <= 3999);
 
     // Bytes of text the last draw handed to the font engine, in all and in its longest piece.
-    std::size_t textDrawn() const;
-    std::size_t longestTextDrawn() const;
+    virtual std::size_t textDrawn() const;
+    virtual std::size_t longestTextDrawn() const;
 
     // Pictures past this many are not asked for: their boxes stay empty.
     static constexpr std::size_t kMaxPictures = 16;
 
     // A picture it asked for: null when it could not be had (its box stays empty). The caller
     // lays the page out again.
-    void setPicture(const std::string& url, std::shared_ptr<Image> picture);
-    std::size_t picturesShown() const;
-    std::size_t picturesFailed() const;
-    std::size_t picturesAsked() const;
+    virtual void setPicture(const std::string& url, std::shared_ptr<Image> picture);
+    virtual std::size_t picturesShown() const;
+    virtual std::size_t picturesFailed() const;
+    virtual std::size_t picturesAsked() const;
 
     // `reference` against `base` as a browser resolves a link ("../a.png", "/x", "b.html#c").
     static std::string resolve(const std::string& base, const std::string& reference);
+
+    // parse and resolve as the text module does them; the two above forward here once it is loaded.
+    static Result<std::unique_ptr<HtmlPage>> parseInModule(
+        std::string_view html, std::string url, PictureRequest pictures);
+    static std::string resolveInModule(const std::string& base, const std::string& reference);
 
     class Container; // the document container, in the source file
 

@@ -3,7 +3,7 @@
 #include "foundation/StringUtils.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
-#include "ui/TextRenderer.h"
+#include "ui/text/PangoText.h"
 
 #include <cairo.h>
 #include <libxml/HTMLparser.h>
@@ -478,7 +478,7 @@ Font fontFor(std::string_view families, int size)
         return { "Times New Roman", double(size) };
     if (lower == "monospace")
         return { "Courier", double(size) };
-    if (lower.empty() || lower == "sans-serif" || lower == "system-ui" || !TextRenderer::hasFamily(first))
+    if (lower.empty() || lower == "sans-serif" || lower == "system-ui" || !PangoText::hasFamily(first))
         return Font::system(size);
     return { first, double(size) };
 }
@@ -536,7 +536,7 @@ public:
     {
         if (!src || !*src)
             return {};
-        return resolve(baseurl && *baseurl ? resolve(m_base, baseurl) : m_base, src);
+        return resolveInModule(baseurl && *baseurl ? resolveInModule(m_base, baseurl) : m_base, src);
     }
 
     const Picture* picture(const char* src, const char* baseurl) const
@@ -563,14 +563,14 @@ public:
         pango_font_description_set_absolute_size(face->description, size * double(PANGO_SCALE));
         face->decoration = decoration;
         // The line a CJK glyph and a Latin one share, as the layout places them.
-        PangoLayout* sample = layoutFor(TextRenderer::measuringContext(), *face, "Ag中");
+        PangoLayout* sample = layoutFor(PangoText::measuringContext(), *face, "Ag中");
         PangoRectangle ink, logical;
         pango_layout_get_extents(sample, &ink, &logical);
         const double baseline = double(pango_layout_get_baseline(sample)) / PANGO_SCALE;
         face->ascent = static_cast<int>(std::ceil(baseline));
         face->descent = std::max(0, static_cast<int>(std::ceil(double(logical.height) / PANGO_SCALE - baseline)));
         g_object_unref(sample);
-        PangoLayout* x = layoutFor(TextRenderer::measuringContext(), *face, "x");
+        PangoLayout* x = layoutFor(PangoText::measuringContext(), *face, "x");
         pango_layout_get_extents(x, &ink, &logical);
         face->xHeight = std::max(1, static_cast<int>(std::lround(double(ink.height) / PANGO_SCALE)));
         g_object_unref(x);
@@ -593,7 +593,7 @@ public:
     {
         if (!text || !font)
             return 0;
-        PangoLayout* layout = layoutFor(TextRenderer::measuringContext(), *reinterpret_cast<Face*>(font), text);
+        PangoLayout* layout = layoutFor(PangoText::measuringContext(), *reinterpret_cast<Face*>(font), text);
         PangoRectangle ink, logical;
         pango_layout_get_extents(layout, &ink, &logical);
         g_object_unref(layout);
@@ -611,7 +611,7 @@ public:
         m_textDrawn += length;
         m_longestTextDrawn = std::max(m_longestTextDrawn, length);
         PangoLayout* layout = pango_cairo_create_layout(cr);
-        TextRenderer::applyFontOptions(pango_layout_get_context(layout));
+        PangoText::applyFontOptions(pango_layout_get_context(layout));
         pango_layout_context_changed(layout);
         pango_layout_set_font_description(layout, face.description);
         if (isValidUtf8(text))
@@ -814,7 +814,7 @@ public:
     void set_base_url(const litehtml::tchar_t* base) override
     {
         if (base && *base)
-            m_base = resolve(m_url, base);
+            m_base = resolveInModule(m_url, base);
     }
     // Style sheets of other addresses are not fetched: a page brings its style with it.
     void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override { }
@@ -822,7 +822,7 @@ public:
     void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) override
     {
         if (url && *url)
-            m_clicked = resolve(m_base, url);
+            m_clicked = resolveInModule(m_base, url);
     }
     void set_cursor(const litehtml::tchar_t*) override { }
 
@@ -873,7 +873,8 @@ public:
     }
 };
 
-Result<std::unique_ptr<HtmlPage>> HtmlPage::parse(std::string_view html, std::string url, PictureRequest pictures)
+Result<std::unique_ptr<HtmlPage>> HtmlPage::parseInModule(
+    std::string_view html, std::string url, PictureRequest pictures)
 {
     using R = Result<std::unique_ptr<HtmlPage>>;
     if (html.size() > kMaxBytes)
@@ -981,7 +982,7 @@ std::vector<HtmlPage::Link> HtmlPage::links() const
         const litehtml::position own = anchor->get_placement();
         const Rect frame
             = firstPiece(anchor).value_or(Rect { double(own.x), double(own.y), double(own.width), double(own.height) });
-        found.push_back({ resolve(c.m_base, href), frame });
+        found.push_back({ resolveInModule(c.m_base, href), frame });
     }
     return found;
 }
@@ -1032,7 +1033,7 @@ std::size_t HtmlPage::picturesAsked() const
     return m_container->m_pictures.size();
 }
 
-std::string HtmlPage::resolve(const std::string& base, const std::string& reference)
+std::string HtmlPage::resolveInModule(const std::string& base, const std::string& reference)
 {
     if (base.empty())
         return reference;
