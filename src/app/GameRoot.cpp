@@ -399,9 +399,9 @@ Status GameRoot::prepare()
     // lock; started first, the loading is over soonest.
     if (m_options.withGL && !m_options.sceneViewer)
         m_pendingGl = PendingGlContext::startHeadless();
-    // The font map's thread reads the environment from its first moment: it starts only once the
-    // driver's settings are written there (a variable set while another thread reads the
-    // environment can move the table under it).
+    // The text module and the font configuration load on a thread that reads the environment
+    // from its first moment: it starts only once the driver's settings are written there (a
+    // variable set while another thread reads the environment can move the table under it).
     TextRenderer::startLoadingFonts();
     if (!m_options.edition.empty())
         LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
