@@ -3,8 +3,8 @@
 // One HTML page laid out and painted by litehtml, through a document container of our own over
 // cairo and pango (the toolkit's fonts, with the CJK family behind every face). The web view owns
 // one per page it shows and lends it out for reading; litehtml's types stay out of this header.
-// The page lives in the text module (TextModule.h), loaded at run time: its operations are
-// virtual so that the program calls them without linking the module.
+// The page lives in the text module (TextModule.h), loaded at run time: this is its interface,
+// which the program calls without linking the module.
 
 #include "foundation/Result.h"
 #include "ui/Geometry.h"
@@ -39,7 +39,7 @@ public:
     // its markup; anything else, however malformed, makes a page.
     // The engine is handed the page as read by a parser of our own, written out again well formed.
     static Result<std::unique_ptr<HtmlPage>> parse(std::string_view html, std::string url, PictureRequest pictures);
-    virtual ~HtmlPage();
+    virtual ~HtmlPage() = default;
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
 
@@ -60,19 +60,19 @@ public:
     // Lays the page out for a viewport; answers the page's height. Refuses, before any work, a
     // page whose styles for this viewport nest more than kMaxFittedNesting boxes sized to their
     // content inside each other, or take more than kMaxLayoutWork.
-    virtual Result<double> layout(Size viewport);
-    virtual Size contentSize() const;
+    virtual Result<double> layout(Size viewport) = 0;
+    virtual Size contentSize() const = 0;
 
     // Paints the page with its top left corner at `origin` of the context's user space, drawing
     // what falls inside `clip` (same space).
-    virtual void draw(cairo_t* cr, Point origin, const Rect& clip);
+    virtual void draw(cairo_t* cr, Point origin, const Rect& clip) = 0;
 
     // The address of the link under a point of the page, as a press and release there finds it.
-    virtual std::optional<std::string> linkAt(Point p);
-    virtual std::vector<Link> links() const;
+    virtual std::optional<std::string> linkAt(Point p) = 0;
+    virtual std::vector<Link> links() const = 0;
 
-    virtual const std::string& title() const;
-    virtual const std::string& url() const;
+    virtual const std::string& title() const = 0;
+    virtual const std::string& url() const = 0;
 
     // A list's start (and an item's value) is held within this either way, so that with at most
     // kMaxElements items no counter passes 3999: every marker stays a few characters long in
@@ -81,18 +81,18 @@ public:
     static_assert(kMaxListCounter + kMaxElements <= 3999);
 
     // Bytes of text the last draw handed to the font engine, in all and in its longest piece.
-    virtual std::size_t textDrawn() const;
-    virtual std::size_t longestTextDrawn() const;
+    virtual std::size_t textDrawn() const = 0;
+    virtual std::size_t longestTextDrawn() const = 0;
 
     // Pictures past this many are not asked for: their boxes stay empty.
     static constexpr std::size_t kMaxPictures = 16;
 
     // A picture it asked for: null when it could not be had (its box stays empty). The caller
     // lays the page out again.
-    virtual void setPicture(const std::string& url, std::shared_ptr<Image> picture);
-    virtual std::size_t picturesShown() const;
-    virtual std::size_t picturesFailed() const;
-    virtual std::size_t picturesAsked() const;
+    virtual void setPicture(const std::string& url, std::shared_ptr<Image> picture) = 0;
+    virtual std::size_t picturesShown() const = 0;
+    virtual std::size_t picturesFailed() const = 0;
+    virtual std::size_t picturesAsked() const = 0;
 
     // `reference` against `base` as a browser resolves a link ("../a.png", "/x", "b.html#c").
     static std::string resolve(const std::string& base, const std::string& reference);
@@ -102,12 +102,8 @@ public:
         std::string_view html, std::string url, PictureRequest pictures);
     static std::string resolveInModule(const std::string& base, const std::string& reference);
 
-    class Container; // the document container, in the source file
-
-private:
+protected:
     HtmlPage() = default;
-
-    std::unique_ptr<Container> m_container;
 };
 
 } // namespace tessaly

@@ -494,7 +494,29 @@ PangoLayout* layoutFor(PangoContext* context, const Face& face, std::string_view
 
 } // namespace
 
-class HtmlPage::Container final : public litehtml::document_container {
+// The page the module makes: HtmlPage's operations over litehtml's document.
+class LitePage final : public HtmlPage {
+public:
+    ~LitePage() override;
+    Result<double> layout(Size viewport) override;
+    Size contentSize() const override;
+    void draw(cairo_t* cr, Point origin, const Rect& clip) override;
+    std::optional<std::string> linkAt(Point p) override;
+    std::vector<Link> links() const override;
+    const std::string& title() const override;
+    const std::string& url() const override;
+    std::size_t textDrawn() const override;
+    std::size_t longestTextDrawn() const override;
+    void setPicture(const std::string& url, std::shared_ptr<Image> picture) override;
+    std::size_t picturesShown() const override;
+    std::size_t picturesFailed() const override;
+    std::size_t picturesAsked() const override;
+
+    class Container; // the document container
+    std::unique_ptr<Container> m_container;
+};
+
+class LitePage::Container final : public litehtml::document_container {
 public:
     Container(std::string url, PictureRequest pictures)
         : m_url(std::move(url))
@@ -885,9 +907,9 @@ Result<std::unique_ptr<HtmlPage>> HtmlPage::parseInModule(
         return R::failure(clean.error());
     if (styleWork(clean->style, *clean) > kMaxStyleWork)
         return R::failure("the page's style sheets would take too long to match to its elements");
-    std::unique_ptr<HtmlPage> page(new HtmlPage());
-    page->m_container = std::make_unique<Container>(std::move(url), std::move(pictures));
-    Container& c = *page->m_container;
+    auto page = std::make_unique<LitePage>();
+    page->m_container = std::make_unique<LitePage::Container>(std::move(url), std::move(pictures));
+    LitePage::Container& c = *page->m_container;
     c.m_document = litehtml::document::createFromUTF8(clean->html.c_str(), &c, &c.m_context);
     if (!c.m_document || !c.m_document->root())
         return R::failure("the page could not be read");
@@ -895,12 +917,12 @@ Result<std::unique_ptr<HtmlPage>> HtmlPage::parseInModule(
     // it built is checked again, with room for those copies.
     if (engineDepth(c.m_document->root()) > 2 * kMaxDepth)
         return R::failure("the page nests its elements deeper than " + std::to_string(kMaxDepth));
-    return page;
+    return std::unique_ptr<HtmlPage>(std::move(page));
 }
 
-HtmlPage::~HtmlPage() = default;
+LitePage::~LitePage() = default;
 
-Result<double> HtmlPage::layout(Size viewport)
+Result<double> LitePage::layout(Size viewport)
 {
     Container& c = *m_container;
     c.m_viewport = viewport;
@@ -917,12 +939,12 @@ Result<double> HtmlPage::layout(Size viewport)
     return double(c.m_document->height());
 }
 
-Size HtmlPage::contentSize() const
+Size LitePage::contentSize() const
 {
     return { double(m_container->m_document->width()), double(m_container->m_document->height()) };
 }
 
-void HtmlPage::draw(cairo_t* cr, Point origin, const Rect& clip)
+void LitePage::draw(cairo_t* cr, Point origin, const Rect& clip)
 {
     Container& c = *m_container;
     cairo_save(cr);
@@ -940,7 +962,7 @@ void HtmlPage::draw(cairo_t* cr, Point origin, const Rect& clip)
     cairo_restore(cr);
 }
 
-std::optional<std::string> HtmlPage::linkAt(Point p)
+std::optional<std::string> LitePage::linkAt(Point p)
 {
     Container& c = *m_container;
     const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
@@ -953,7 +975,7 @@ std::optional<std::string> HtmlPage::linkAt(Point p)
     return std::exchange(c.m_clicked, std::nullopt);
 }
 
-std::vector<HtmlPage::Link> HtmlPage::links() const
+std::vector<HtmlPage::Link> LitePage::links() const
 {
     std::vector<Link> found;
     const Container& c = *m_container;
@@ -987,17 +1009,17 @@ std::vector<HtmlPage::Link> HtmlPage::links() const
     return found;
 }
 
-const std::string& HtmlPage::title() const
+const std::string& LitePage::title() const
 {
     return m_container->m_title;
 }
 
-const std::string& HtmlPage::url() const
+const std::string& LitePage::url() const
 {
     return m_container->m_url;
 }
 
-void HtmlPage::setPicture(const std::string& url, std::shared_ptr<Image> picture)
+void LitePage::setPicture(const std::string& url, std::shared_ptr<Image> picture)
 {
     auto it = m_container->m_pictures.find(url);
     if (it == m_container->m_pictures.end())
@@ -1006,29 +1028,29 @@ void HtmlPage::setPicture(const std::string& url, std::shared_ptr<Image> picture
     it->second.image = std::move(picture);
 }
 
-std::size_t HtmlPage::textDrawn() const
+std::size_t LitePage::textDrawn() const
 {
     return m_container->m_textDrawn;
 }
 
-std::size_t HtmlPage::longestTextDrawn() const
+std::size_t LitePage::longestTextDrawn() const
 {
     return m_container->m_longestTextDrawn;
 }
 
-std::size_t HtmlPage::picturesShown() const
+std::size_t LitePage::picturesShown() const
 {
     return std::count_if(
         m_container->m_pictures.begin(), m_container->m_pictures.end(), [](const auto& p) { return p.second.image; });
 }
 
-std::size_t HtmlPage::picturesFailed() const
+std::size_t LitePage::picturesFailed() const
 {
     return std::count_if(
         m_container->m_pictures.begin(), m_container->m_pictures.end(), [](const auto& p) { return p.second.failed; });
 }
 
-std::size_t HtmlPage::picturesAsked() const
+std::size_t LitePage::picturesAsked() const
 {
     return m_container->m_pictures.size();
 }
