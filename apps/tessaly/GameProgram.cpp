@@ -20,6 +20,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UrlSession.h"
 #include "isoEngine/World.h"
+#include "services/CrashReporter.h"
 #include "social/InviteTileManager.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
@@ -223,6 +224,9 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
     FileLock homeLock;
     if (const HomeClaim claim = claimHome(homeRoot, options.edition, headless, homeLock); claim != HomeClaim::Claimed)
         return claim == HomeClaim::AlreadyOpen ? kAlreadyOpenStatus : 1;
+    // Before any thread loads a library: loaded later, the crash reporter's unwinder waits for the
+    // loader's lock while the graphics driver loads, holding back the launch's main thread.
+    CrashReporter::loadUnwinder();
     // The start's first job is a request: its library loads beside the window and the GL.
     UrlSession::loadLibraryInBackground();
     // The window only shows composed pictures; an accelerated window surface would make its own

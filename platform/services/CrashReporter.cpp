@@ -210,6 +210,16 @@ void CrashReporter::setCrashCallback(Callback callback, void* context)
     g_callback.store(callback);
 }
 
+void CrashReporter::loadUnwinder()
+{
+    // The first backtrace loads it; later ones find it loaded.
+    static const bool loaded = [] {
+        void* probe[1];
+        return ::backtrace(probe, 1) >= 0;
+    }();
+    (void)loaded;
+}
+
 Status CrashReporter::enable()
 {
     std::filesystem::path report = pendingReportPath();
@@ -220,9 +230,8 @@ Status CrashReporter::enable()
     if (m_enabled)
         return {};
 
-    // Loads the unwinder now: its first use may allocate, which a signal handler must not do.
-    void* probe[1];
-    ::backtrace(probe, 1);
+    // Loaded now: its first use may allocate, which a signal handler must not do.
+    loadUnwinder();
 
     stack_t stack;
     std::memset(&stack, 0, sizeof(stack));

@@ -32,6 +32,10 @@ public:
 
     void setCrashCallback(Callback callback, void* context);
 
+    // Loads the unwinder the handler's backtrace needs. Its loading takes the dynamic loader's
+    // lock, which a thread loading a large library (the graphics driver) holds for a long time:
+    // a program calls this before it starts such threads, and enable() then finds it loaded.
+    static void loadUnwinder();
     // Installs the handlers (once per process; a second call only refreshes the paths).
     Status enable();
     bool isEnabled() const { return m_enabled; }
