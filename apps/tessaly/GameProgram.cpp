@@ -151,6 +151,15 @@ double rollupMebibytes(const char* field)
     return mebibytes;
 }
 
+// The process's processor time, all threads, user and system.
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The process's processor time and the loops' counts at one instant.
 struct IdleSample {
     double wall = 0;
@@ -421,9 +430,12 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
                 return;
             launchWatched = true;
             const double ready = monotonicSeconds() - *options.launchReportStart;
+            // Every thread's processor time to here: what the launch costs a machine busy with
+            // other work, where the threads' overlap buys nothing.
+            const double readyProcessor = processorSeconds();
             const std::uint64_t drawnAtReady = controller->framesDrawn();
-            launchWatch = loop.scheduleTimer(
-                kSettleCheckSeconds, true, [&, ready, drawnAtReady, settled = -1.0](Timer& watch) mutable {
+            launchWatch = loop.scheduleTimer(kSettleCheckSeconds, true,
+                [&, ready, drawnAtReady, readyProcessor, settled = -1.0](Timer& watch) mutable {
                     const double now = monotonicSeconds() - *options.launchReportStart;
                     if (settled < 0) {
                         if (!controller->isGardenSettled() || !root.isArtSettled()
@@ -442,14 +454,16 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
                     watch.invalidate();
                     auto products = ProductIDCollection::readCache();
                     World* world = controller->collaborators().world;
-                    std::printf("tessaly: launch %.6f s to system_ready; settled at %.6f s; anonymous %.3f MiB, "
-                                "resident %.3f MiB; %zu products, live tile record %d, %zu buildings; main at "
-                                "%.6f s, composition root at %.6f s; waited %.6f s for the GL context\n",
+                    std::printf(
+                        "tessaly: launch %.6f s to system_ready; settled at %.6f s; anonymous %.3f MiB, "
+                        "resident %.3f MiB; %zu products, live tile record %d, %zu buildings; main at "
+                        "%.6f s, composition root at %.6f s; waited %.6f s for the GL context; processor %.6f s "
+                        "to system_ready\n",
                         ready, settled, rollupMebibytes("Anonymous:"), rollupMebibytes("Rss:"),
                         products ? products->size() : std::size_t(0), tileRecord ? 1 : 0,
                         world ? world->buildingControllers().size() : std::size_t(0),
                         mainEntered - *options.launchReportStart, rootMade - *options.launchReportStart,
-                        root.glContextWaitSeconds());
+                        root.glContextWaitSeconds(), readyProcessor);
                     std::fflush(stdout);
                     loop.stop();
                 });

@@ -2,8 +2,10 @@
 // opens a headless display, draws one frame of 1,000 textured quads into a 1024x768 pbuffer and
 // reads a pixel back. Started with the steady clock's reading (seconds) taken just before it was
 // started, it prints the time from there to its first finished frame and its private anonymous
-// memory (kB) after that frame and the time to its main: "bare first frame: SECONDS ANONYMOUS_KB
-// MAIN_SECONDS".
+// memory (kB) after that frame, the time to its main and its processor time (all threads) to that
+// frame: "bare first frame: SECONDS ANONYMOUS_KB MAIN_SECONDS PROCESSOR_SECONDS".
+#include <sys/resource.h>
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
@@ -26,6 +28,14 @@ double monotonicSeconds()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // "Anonymous:" of /proc/self/smaps_rollup, in kB.
@@ -133,11 +143,12 @@ int main(int argc, char** argv)
     unsigned char pixel[4] = {};
     glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     const double seconds = monotonicSeconds() - started;
+    const double processor = processorSeconds();
     if (glGetError() != GL_NO_ERROR) {
         std::fprintf(stderr, "bare first frame: the frame failed (GL error)\n");
         return 1;
     }
-    std::printf("bare first frame: %.6f %ld %.6f\n", seconds, anonymousKilobytes(), atMain);
+    std::printf("bare first frame: %.6f %ld %.6f %.6f\n", seconds, anonymousKilobytes(), atMain, processor);
     std::fflush(stdout);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);

@@ -109,6 +109,7 @@ struct GameLaunch {
     double main = 0; // exec to main's first line (the libraries loaded, their initialisers run)
     double root = 0; // exec to the composition root made
     double glWait = -1; // the main thread held waiting for the GL context's thread; -1: not reported
+    double processor = -1; // every thread's processor time to "system_ready"; -1: not reported
     std::string error;
 };
 
@@ -142,9 +143,9 @@ GameLaunch launchGame(bool big)
     if (std::sscanf(line.c_str(),
             "tessaly: launch %lf s to system_ready; settled at %lf s; anonymous %lf MiB, resident %lf MiB; %zu "
             "products, live tile record %d, %zu buildings; main at %lf s, composition root at %lf s; waited %lf s "
-            "for the GL context",
+            "for the GL context; processor %lf s",
             &launch.ready, &launch.settled, &launch.anonymousMib, &launch.residentMib, &products, &tile,
-            &launch.buildings, &launch.main, &launch.root, &launch.glWait)
+            &launch.buildings, &launch.main, &launch.root, &launch.glWait, &launch.processor)
         < 9) {
         launch.error = "the launch report cannot be read: " + line;
         return launch;
@@ -169,6 +170,7 @@ struct BareLaunch {
     double firstFrame = 0;
     double anonymousMib = 0;
     double main = 0; // exec to its main
+    double processor = 0; // every thread's processor time to its first frame
     std::string error;
 };
 
@@ -183,9 +185,9 @@ BareLaunch launchBare()
     const auto at = run.out.find(kBareReport);
     long kilobytes = 0;
     if (run.status != 0 || at == std::string::npos
-        || std::sscanf(
-               run.out.c_str() + at + kBareReport.size(), "%lf %ld %lf", &launch.firstFrame, &kilobytes, &launch.main)
-            != 3) {
+        || std::sscanf(run.out.c_str() + at + kBareReport.size(), "%lf %ld %lf %lf", &launch.firstFrame, &kilobytes,
+               &launch.main, &launch.processor)
+            != 4) {
         launch.error = "the bare program (exit " + std::to_string(run.status) + ") drew no frame: " + run.err;
         return launch;
     }
@@ -419,6 +421,13 @@ int main(int argc, char** argv)
         column([](const Round& r) { return r.game.main; }), " s (goal: at most 0.1 s)");
     printSeries("  the bare program, exec to its main:", column([](const Round& r) { return r.bare.main; }), " s");
     printSeries("  the game, exec to its composition root:", column([](const Round& r) { return r.game.root; }), " s");
+    printSeries("  the game's processor time (every thread) to \"system_ready\" / the bare program's to its frame:",
+        column([](const Round& r) { return r.game.processor / std::max(r.bare.processor, 1e-6); }),
+        "x (negative: a build that does not report it)");
+    printSeries("  the game's processor time to \"system_ready\":",
+        column([](const Round& r) { return r.game.processor; }), " s");
+    printSeries(
+        "  the bare program's to its first frame:", column([](const Round& r) { return r.bare.processor; }), " s");
     printSeries("  the game's main thread held waiting for the GL context's thread:",
         column([](const Round& r) { return r.game.glWait; }), " s (goal: none; -1: a build that does not report it)");
     printSeries("  the game, exec to the settled garden:", column([](const Round& r) { return r.game.settled; }), " s");
@@ -440,6 +449,8 @@ int main(int argc, char** argv)
         column([](const Round& r) { return r.loaded.game.main / std::max(r.loaded.bare.main, 1e-6); }), "x");
     printSeries(
         "  the game, exec to its composition root:", column([](const Round& r) { return r.loaded.game.root; }), " s");
+    printSeries("  the game's processor time to \"system_ready\" / the bare program's to its frame:",
+        column([](const Round& r) { return r.loaded.game.processor / std::max(r.loaded.bare.processor, 1e-6); }), "x");
     std::printf("Private anonymous memory (smaps_rollup \"Anonymous\"), where a player stays: the start's popups "
                 "closed by taps, then 10 s of the garden:\n");
     printSeries("  the game at the settled garden, popups closed:",
