@@ -11,6 +11,7 @@
 #include "isoEngine/building/BuildingView.h"
 #include "quests/TutorialManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
@@ -35,7 +36,16 @@ int GardenConstructionHost::gardenOwnership() const
 {
     if (m_detached)
         return kSwitchingGarden;
-    return FriendModel::sharedInstance()->gardenOwnershipState();
+    const ServerSession& session = ServerSession::innermost();
+    auto friends = &session == m_friendsSession && !m_friendsSessionHandle.expired() ? m_friends.lock() : nullptr;
+    if (!friends) {
+        friends = FriendModel::sharedInstance();
+        m_friends = friends;
+        m_friendsSession = friends ? &session : nullptr;
+        m_friendsSessionHandle = friends ? session.handle() : std::weak_ptr<ServerSession>();
+    }
+    // No session holds a game: nothing is being built here.
+    return friends ? friends->gardenOwnershipState() : kSwitchingGarden;
 }
 
 bool GardenConstructionHost::timeCrystalChaptersEnabled() const

@@ -12,8 +12,11 @@
 namespace tessaly {
 
 class ServerSession;
+class BaseBuildingSimulationDataModel;
+class BaseBuildingStaticDataModel;
 class DecorationVO;
 class GameModel;
+class MuseumDecorationVO;
 class IConstructionHost;
 class TapToFinish;
 
@@ -74,6 +77,23 @@ private:
     void sendFinish(bool bought);
     std::shared_ptr<GameModel> gameModel() const;
 
+    // What a tick reads of its building, worked out when the building's definition or record is
+    // first seen and again only when either is replaced: a tick that changes nothing looks up and
+    // parses nothing. The sources are held, so a replacement never reads as the same object.
+    struct Kept {
+        std::shared_ptr<BaseBuildingStaticDataModel> definitionSource;
+        std::shared_ptr<BaseBuildingSimulationDataModel> recordSource;
+        DecorationVO* definition = nullptr;
+        MuseumDecorationVO* record = nullptr;
+        std::int64_t finish = 0; // the server second its construction is done
+        bool instant = false;
+    };
+    // The building as the tick reads it; none without parent, definition or record.
+    const Kept* kept();
+    // The game model of the server session the controller reads: looked up again only when that
+    // session is another one (a session's registry keeps its game model as long as it lives).
+    std::shared_ptr<GameModel> keptGameModel();
+
     bool m_honoursFinishCheat;
     double m_timeRemain = 0;
     bool m_isOriginalShowed = false;
@@ -81,6 +101,10 @@ private:
     bool m_timeCrystalToolTipShown = false;
     int m_tickCount = 0;
     std::unique_ptr<TapToFinish> m_tapToFinishPopup;
+    Kept m_kept;
+    std::weak_ptr<GameModel> m_keptGame;
+    const ServerSession* m_keptGameSession = nullptr;
+    std::weak_ptr<ServerSession> m_keptGameSessionHandle;
 };
 
 } // namespace tessaly
