@@ -36,14 +36,8 @@ int GardenConstructionHost::gardenOwnership() const
 {
     if (m_detached)
         return kSwitchingGarden;
-    const ServerSession& session = ServerSession::innermost();
-    auto friends = &session == m_friendsSession && !m_friendsSessionHandle.expired() ? m_friends.lock() : nullptr;
-    if (!friends) {
-        friends = FriendModel::sharedInstance();
-        m_friends = friends;
-        m_friendsSession = friends ? &session : nullptr;
-        m_friendsSessionHandle = friends ? session.handle() : std::weak_ptr<ServerSession>();
-    }
+    ServerSession& session = ServerSession::innermost();
+    auto friends = m_friends.in(session, [&session] { return FriendModel::of(session); });
     // No session holds a game: nothing is being built here.
     return friends ? friends->gardenOwnershipState() : kSwitchingGarden;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garden/world/IConstructionHost.h"
+#include "server/modelInterface/KeptModel.h"
 
 #include <map>
 #include <memory>
@@ -9,7 +10,6 @@ namespace tessaly {
 
 class BuildingUpgradeTooltip;
 class FriendModel;
-class ServerSession;
 class TimeCrystalToolTip;
 class IMainScreen;
 class IGardenEditHost;
@@ -53,9 +53,7 @@ private:
     bool m_detached = false;
     // The friend model of the innermost server session, asked once a second by every building
     // under construction: looked up again only when that session is another one.
-    mutable std::weak_ptr<FriendModel> m_friends;
-    mutable const ServerSession* m_friendsSession = nullptr;
-    mutable std::weak_ptr<ServerSession> m_friendsSessionHandle;
+    mutable KeptModel<FriendModel> m_friends;
     IMainScreen& m_screen;
     IGardenEditHost& m_editHost;
     std::map<const BuildingController*, std::shared_ptr<BuildingUpgradeTooltip>> m_upgradeMarkers;

@@ -49,7 +49,8 @@ void BuildingGamePlayController::leaveWorld()
 
 std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
 {
-    return server().model<GameModel>();
+    ServerSession& session = server();
+    return m_game.in(session, [&session] { return session.model<GameModel>(); });
 }
 
 const BuildingGamePlayController::Kept* BuildingGamePlayController::kept()
@@ -68,19 +69,6 @@ const BuildingGamePlayController::Kept* BuildingGamePlayController::kept()
         }
     }
     return m_kept.definition && m_kept.record ? &m_kept : nullptr;
-}
-
-std::shared_ptr<GameModel> BuildingGamePlayController::keptGameModel()
-{
-    const ServerSession& session = server();
-    if (&session == m_keptGameSession && !m_keptGameSessionHandle.expired())
-        if (auto game = m_keptGame.lock())
-            return game;
-    auto game = gameModel();
-    m_keptGame = game;
-    m_keptGameSession = game ? &session : nullptr;
-    m_keptGameSessionHandle = game ? session.handle() : std::weak_ptr<ServerSession>();
-    return game;
 }
 
 bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
@@ -160,7 +148,7 @@ void BuildingGamePlayController::tick()
     const MuseumDecorationVO& r = *building->record;
     const std::int64_t finish = building->finish;
     const bool instant = building->instant;
-    auto game = keptGameModel();
+    auto game = gameModel();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
 
     if (m_honoursFinishCheat && game && game->finishConstructionCheat && r.cur_stage == 0) {

@@ -3,6 +3,7 @@
 #include "foundation/BuildInfo.h"
 #include "garden/world/ConstructionGamePlay.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/modelInterface/KeptModel.h"
 #include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 
@@ -90,9 +91,6 @@ private:
     };
     // The building as the tick reads it; none without parent, definition or record.
     const Kept* kept();
-    // The game model of the server session the controller reads: looked up again only when that
-    // session is another one (a session's registry keeps its game model as long as it lives).
-    std::shared_ptr<GameModel> keptGameModel();
 
     bool m_honoursFinishCheat;
     double m_timeRemain = 0;
@@ -102,9 +100,7 @@ private:
     int m_tickCount = 0;
     std::unique_ptr<TapToFinish> m_tapToFinishPopup;
     Kept m_kept;
-    std::weak_ptr<GameModel> m_keptGame;
-    const ServerSession* m_keptGameSession = nullptr;
-    std::weak_ptr<ServerSession> m_keptGameSessionHandle;
+    mutable KeptModel<GameModel> m_game;
 };
 
 } // namespace tessaly
