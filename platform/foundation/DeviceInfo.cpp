@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <fcntl.h>
 #include <openssl/rand.h>
 #include <random>
 #include <sys/utsname.h>
@@ -142,16 +143,24 @@ std::string DeviceInfo::uniqueIdentifier() const
 
 std::uint64_t DeviceInfo::residentMemory()
 {
-    auto statm = readTextFile("/proc/self/statm");
-    if (!statm)
+    // Asked once a second at rest (and by every trace line): read into the stack, nothing made.
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::array<char, 128> text {};
+    const ssize_t got = ::read(fd, text.data(), text.size() - 1);
+    ::close(fd);
+    if (got <= 0)
         return 0;
     // "size resident shared text lib data dt", in pages.
-    auto fields = split(*statm, " ");
-    if (fields.size() < 2)
+    char* end = nullptr;
+    std::strtoull(text.data(), &end, 10);
+    if (end == text.data() || *end != ' ')
         return 0;
-    long long pages = longLongValue(fields[1]);
-    long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
+    const char* residentAt = end + 1;
+    const unsigned long long pages = std::strtoull(residentAt, &end, 10);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (end == residentAt || pages == 0 || pageSize <= 0)
         return 0;
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }

@@ -751,14 +751,22 @@ void GameViewController::gameplayTick()
     // added during the round wait for the next one.
     // Each tick is a lookup, not a search of the queue: a garden of many buildings under
     // construction ticks in time linear in them.
-    const auto round = m_gameplayUpdateObjects;
+    // The snapshot reuses the last round's room: a round allocates nothing. A round asked for
+    // from inside one (a tick that runs the loop) waits for the next: the snapshot is in use.
+    if (m_tickingRound)
+        return;
+    m_round.assign(m_gameplayUpdateObjects.begin(), m_gameplayUpdateObjects.end());
     m_tickingRound = true;
-    m_leftDuringRound.clear();
-    for (const auto& object : round)
-        if (!m_leftDuringRound.contains(object.get()))
+    if (!m_leftDuringRound.empty())
+        m_leftDuringRound.clear();
+    for (const auto& object : m_round)
+        if (m_leftDuringRound.empty() || !m_leftDuringRound.contains(object.get()))
             object->tick();
     m_tickingRound = false;
-    m_leftDuringRound.clear();
+    if (!m_leftDuringRound.empty())
+        m_leftDuringRound.clear();
+    // The objects go back to the queue's keeping; a building that left it is let go now.
+    m_round.clear();
 }
 
 // ---- Popups

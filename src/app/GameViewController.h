@@ -401,6 +401,8 @@ protected:
     // While a round ticks: the objects that left the queue since it began, not to be ticked after.
     bool m_tickingRound = false;
     std::unordered_set<const IGamePlayUpdater*> m_leftDuringRound;
+    // The round's snapshot of the queue, its room kept from one round to the next.
+    std::vector<std::shared_ptr<IGamePlayUpdater>> m_round;
     std::weak_ptr<ViewManager> m_views;
     std::shared_ptr<ServerRequestParameters> m_requestParameters;
     ObserverToken m_systemReadyToken;

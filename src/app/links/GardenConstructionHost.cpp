@@ -11,6 +11,7 @@
 #include "isoEngine/building/BuildingView.h"
 #include "quests/TutorialManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
@@ -35,7 +36,10 @@ int GardenConstructionHost::gardenOwnership() const
 {
     if (m_detached)
         return kSwitchingGarden;
-    return FriendModel::sharedInstance()->gardenOwnershipState();
+    ServerSession& session = ServerSession::innermost();
+    auto friends = m_friends.in(session, [&session] { return FriendModel::of(session); });
+    // No session holds a game: nothing is being built here.
+    return friends ? friends->gardenOwnershipState() : kSwitchingGarden;
 }
 
 bool GardenConstructionHost::timeCrystalChaptersEnabled() const

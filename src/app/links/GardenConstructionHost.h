@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garden/world/IConstructionHost.h"
+#include "server/modelInterface/KeptModel.h"
 
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 namespace tessaly {
 
 class BuildingUpgradeTooltip;
+class FriendModel;
 class TimeCrystalToolTip;
 class IMainScreen;
 class IGardenEditHost;
@@ -49,6 +51,9 @@ public:
 
 private:
     bool m_detached = false;
+    // The friend model of the innermost server session, asked once a second by every building
+    // under construction: looked up again only when that session is another one.
+    mutable KeptModel<FriendModel> m_friends;
     IMainScreen& m_screen;
     IGardenEditHost& m_editHost;
     std::map<const BuildingController*, std::shared_ptr<BuildingUpgradeTooltip>> m_upgradeMarkers;

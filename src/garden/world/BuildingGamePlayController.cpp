@@ -49,7 +49,26 @@ void BuildingGamePlayController::leaveWorld()
 
 std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
 {
-    return server().model<GameModel>();
+    ServerSession& session = server();
+    return m_game.in(session, [&session] { return session.model<GameModel>(); });
+}
+
+const BuildingGamePlayController::Kept* BuildingGamePlayController::kept()
+{
+    if (!m_parent)
+        return nullptr;
+    const auto& definitionSource = m_parent->staticData();
+    const auto& recordSource = m_parent->simulationData();
+    if (definitionSource != m_kept.definitionSource || recordSource != m_kept.recordSource) {
+        m_kept = Kept { definitionSource, recordSource };
+        m_kept.definition = dynamic_cast<DecorationVO*>(definitionSource.get());
+        m_kept.record = dynamic_cast<MuseumDecorationVO*>(recordSource.get());
+        if (m_kept.definition && m_kept.record) {
+            m_kept.instant = isInstant(*m_kept.definition);
+            m_kept.finish = std::int64_t(numberOf(m_kept.definition->build_time)) + m_kept.record->created_time;
+        }
+    }
+    return m_kept.definition && m_kept.record ? &m_kept : nullptr;
 }
 
 bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
@@ -121,20 +140,23 @@ void BuildingGamePlayController::tick()
         removeFromQueue();
         return;
     }
-    auto d = definition();
-    auto r = record();
-    if (!m_parent || !d || !r)
+    const Kept* building = kept();
+    if (!building)
         return;
+    // The kept sources hold both objects through the tick: only the next tick replaces them.
+    const DecorationVO& d = *building->definition;
+    const MuseumDecorationVO& r = *building->record;
+    const std::int64_t finish = building->finish;
+    const bool instant = building->instant;
     auto game = gameModel();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
-    const bool instant = isInstant(*d);
-    const std::int64_t finish = std::int64_t(numberOf(d->build_time)) + r->created_time;
 
-    if (m_honoursFinishCheat && game && game->finishConstructionCheat && r->cur_stage == 0) {
+    if (m_honoursFinishCheat && game && game->finishConstructionCheat && r.cur_stage == 0) {
         sendFinish(true);
         removeFromQueue();
     }
-    if (m_host->timeCrystalChaptersEnabled() && d->m_isCrystalBuilding && r->cur_stage == 0) {
+    // The rules' switch is asked only of a crystal building still to be built.
+    if (d.m_isCrystalBuilding && r.cur_stage == 0 && m_host->timeCrystalChaptersEnabled()) {
         if (m_timeCrystalToolTipShown)
             m_host->hideTimeCrystalToolTip(m_parent->getView());
         m_host->showTimeCrystalToolTip(m_parent->getView());
@@ -142,7 +164,7 @@ void BuildingGamePlayController::tick()
         removeFromQueue();
         return;
     }
-    if (now > finish && r->cur_stage == 0 && !instant) {
+    if (now > finish && r.cur_stage == 0 && !instant) {
         World* world = m_parent->world();
         if (world && world->isBuildingDrawerVisible())
             return;
@@ -156,7 +178,7 @@ void BuildingGamePlayController::tick()
             m_tapToFinishPopup->showPopoverinView(m_parent->getView());
         }
         m_isTapToFinishVisible = true;
-        if (m_host->isTutorialMode() && d->name && *d->name == names::kTutorialBuilding) {
+        if (m_host->isTutorialMode() && d.name && *d.name == names::kTutorialBuilding) {
             // The tutorial takes this popover over; the building waits off the loop for the tap.
             m_host->tutorialBuildingDue(*m_tapToFinishPopup->view());
             removeFromQueue();

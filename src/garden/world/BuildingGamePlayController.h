@@ -3,6 +3,7 @@
 #include "foundation/BuildInfo.h"
 #include "garden/world/ConstructionGamePlay.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/modelInterface/KeptModel.h"
 #include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 
@@ -12,8 +13,11 @@
 namespace tessaly {
 
 class ServerSession;
+class BaseBuildingSimulationDataModel;
+class BaseBuildingStaticDataModel;
 class DecorationVO;
 class GameModel;
+class MuseumDecorationVO;
 class IConstructionHost;
 class TapToFinish;
 
@@ -74,6 +78,20 @@ private:
     void sendFinish(bool bought);
     std::shared_ptr<GameModel> gameModel() const;
 
+    // What a tick reads of its building, worked out when the building's definition or record is
+    // first seen and again only when either is replaced: a tick that changes nothing looks up and
+    // parses nothing. The sources are held, so a replacement never reads as the same object.
+    struct Kept {
+        std::shared_ptr<BaseBuildingStaticDataModel> definitionSource;
+        std::shared_ptr<BaseBuildingSimulationDataModel> recordSource;
+        DecorationVO* definition = nullptr;
+        MuseumDecorationVO* record = nullptr;
+        std::int64_t finish = 0; // the server second its construction is done
+        bool instant = false;
+    };
+    // The building as the tick reads it; none without parent, definition or record.
+    const Kept* kept();
+
     bool m_honoursFinishCheat;
     double m_timeRemain = 0;
     bool m_isOriginalShowed = false;
@@ -81,6 +99,8 @@ private:
     bool m_timeCrystalToolTipShown = false;
     int m_tickCount = 0;
     std::unique_ptr<TapToFinish> m_tapToFinishPopup;
+    Kept m_kept;
+    mutable KeptModel<GameModel> m_game;
 };
 
 } // namespace tessaly

@@ -3,6 +3,9 @@
 #include "garden/world/TapToFinish.h"
 #include "garden/world/UpgradeVO.h"
 #include "isoEngine/building/BuildingView.h"
+#include "server/ServerSession.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
 #include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 
@@ -94,6 +97,52 @@ TEST_F(ConstructionTests, TheFinishTimeItselfIsNotDueOneSecondLaterIs)
     EXPECT_TRUE(inQueue(controller)) << "it stays on the loop to follow the building";
     EXPECT_EQ(controller->tapToFinishPopup()->view()->superview(), host.layer.get());
     EXPECT_EQ(host.count("hideEditPopover"), 1) << "the edit popover over it hides when it falls due";
+}
+
+// A tick keeps what it read of the building and the game: a replaced definition, a stage set from
+// outside and another registry's clock still show at the next tick.
+TEST_F(ConstructionTests, ATickFollowsAReplacedDefinitionAStageSetElsewhereAndAnotherClock)
+{
+    auto controller = place(building("1201"));
+    setServerTime(kCreated + 10);
+    controller->tick();
+    EXPECT_DOUBLE_EQ(controller->timeRemain(), kBuildTime - 10);
+
+    auto longer = building("1202");
+    longer->build_time = std::to_string(2 * kBuildTime);
+    controller->buildingController()->setStaticData(longer);
+    setServerTime(kCreated + kBuildTime + 1);
+    controller->tick();
+    EXPECT_FALSE(tapShown(*controller)) << "the replaced definition's longer build";
+    EXPECT_DOUBLE_EQ(controller->timeRemain(), kBuildTime - 1);
+
+    auto record = controller->record();
+    record->cur_stage = 1; // finished elsewhere (edit mode's confirmation)
+    setServerTime(kCreated + 2 * kBuildTime + 1);
+    controller->tick();
+    EXPECT_FALSE(tapShown(*controller)) << "a finished stage is never due";
+    record->cur_stage = 0;
+
+    // The session's registry replaced, then a session of its own inside: each clock is read.
+    auto models = [](std::int64_t now) {
+        auto registry = std::make_shared<ModelManager>();
+        registerServerModels(*registry);
+        registry->getModelAs<GameModel>(GameModel::kClassName)->m_currentServerTime = now;
+        return registry;
+    };
+    const auto ours = m_models;
+    m_serverSession->objects().models = models(kCreated + 20);
+    controller->tick();
+    EXPECT_DOUBLE_EQ(controller->timeRemain(), 2 * kBuildTime - 20);
+    {
+        ServerSession inner(ServerSession::Parts { .models = models(kCreated + 30) });
+        controller->tick();
+        EXPECT_DOUBLE_EQ(controller->timeRemain(), 2 * kBuildTime - 30);
+    }
+    m_serverSession->objects().models = ours;
+    controller->tick();
+    EXPECT_TRUE(tapShown(*controller)) << "back on the game's own clock, past the finish";
+    EXPECT_DOUBLE_EQ(controller->timeRemain(), -1);
 }
 
 TEST_F(ConstructionTests, OnlyTheTutorialsBuildingInTutorialModeIsHandedToTheTutorialWhenDue)
