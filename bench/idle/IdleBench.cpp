@@ -11,7 +11,8 @@
 // (bench_idle_sleeper, the least a program keeping the game's frame clock costs; goal: the game at
 // most 1.5 times it). Run headless, and in a window on a virtual display when one can be had.
 // A third garden rests while it builds: 50 buildings under construction for days, measured at
-// rest in turns with the sleeper as well (goal: the same 1.5 times).
+// rest in turns with the sleeper as well (goal: the same 1.5 times). At rest each round's
+// processor time per wake is printed too, the game's and the sleeper's.
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -42,6 +43,8 @@ const double kStillSeconds = bench::smoke() ? 0.5 : 10;
 constexpr double kBoundSeconds = 180;
 constexpr const char* kReportPrefix = "tessaly: idle ";
 constexpr const char* kSleeperPrefix = "sleeper: idle ";
+constexpr const char* kWakesMarker = "wakes a second: ";
+constexpr double kSleeperWakesPerSecond = 20;
 // At rest the game and the sleeper alternate this many times; the figures are their medians. A
 // smoke run takes one turn of each: a second launch of the same game shows nothing new.
 const int kRestRounds = bench::smoke() ? 1 : 3;
@@ -50,6 +53,7 @@ constexpr const char* kVirtualDisplay = "/usr/bin/xvfb-run";
 struct Report {
     std::string line;
     double cpuPerSecond = -1;
+    double wakesPerSecond = 0; // every thread's, as the game counts them
 };
 
 struct Figures {
@@ -57,6 +61,8 @@ struct Figures {
     // At rest: the sleeper's figure of each round, and the game's.
     std::vector<double> sleeper;
     std::vector<double> games;
+    // The game's processor time per wake of each round, in microseconds.
+    std::vector<double> gameWakeMicros;
 };
 
 std::map<std::string, Figures> g_reports;
@@ -161,6 +167,14 @@ Report runGame(bool window, bool atRest, bool building, std::string& error)
     }
     report.line = run.out.substr(at, run.out.find('\n', at) - at);
     report.cpuPerSecond = std::stod(report.line.substr(std::string(kReportPrefix).size()));
+    if (const auto wakes = report.line.find(kWakesMarker); wakes != std::string::npos) {
+        double mainThread = 0;
+        double others = 0;
+        if (std::sscanf(report.line.c_str() + wakes + std::string(kWakesMarker).size(),
+                "%lf on the main thread, %lf on the others", &mainThread, &others)
+            == 2)
+            report.wakesPerSecond = mainThread + others;
+    }
     return report;
 }
 
@@ -214,6 +228,8 @@ void idle(benchmark::State& state, Case c)
                 return;
             }
             figures.games.push_back(figures.game.cpuPerSecond);
+            if (figures.game.wakesPerSecond > 0)
+                figures.gameWakeMicros.push_back(figures.game.cpuPerSecond / figures.game.wakesPerSecond * 1e6);
         }
         state.SetIterationTime(kStillSeconds * rounds);
         state.counters["cpu_s_per_s"] = median(figures.games);
@@ -242,6 +258,20 @@ BENCHMARK_CAPTURE(idle, building_at_rest_headless, Case { false, true, true })
     ->Name("idle/garden_building_at_rest_headless")
     ->Iterations(1)
     ->UseManualTime();
+
+// The kernel's memory-access sampling (DAMON) daemons that are running, by their state files.
+std::vector<fs::path> memorySamplersOn()
+{
+    std::vector<fs::path> on;
+    std::error_code error;
+    for (const auto& kdamond : fs::directory_iterator("/sys/kernel/mm/damon/admin/kdamonds", error)) {
+        std::string state;
+        std::ifstream(kdamond.path() / "state") >> state;
+        if (state == "on")
+            on.push_back(kdamond.path() / "state");
+    }
+    return on;
+}
 
 } // namespace
 
@@ -275,6 +305,22 @@ int main(int argc, char** argv)
             *std::max_element(figures.games.begin(), figures.games.end()),
             *std::min_element(figures.sleeper.begin(), figures.sleeper.end()),
             *std::max_element(figures.sleeper.begin(), figures.sleeper.end()), figures.game.line.c_str());
+        // A wake's cost by round: on a virtual machine one process of the same build can pay
+        // several times another's for the same wakes, and the ratio follows those rounds.
+        std::printf("  %-42s per wake, each round: the game", "");
+        for (const double micros : figures.gameWakeMicros)
+            std::printf(" %.0f", micros);
+        std::printf(" us; the sleeper");
+        for (const double cpu : figures.sleeper)
+            std::printf(" %.0f", cpu / kSleeperWakesPerSecond * 1e6);
+        std::printf(" us\n");
     }
+    // Sampling clears the accessed bits of the pages it looks at; under a virtual machine's
+    // paging, the next touch of each costs the game's wake, and a round whose working pages it
+    // happens to sample pays several times another's. The sleeper touches too few to notice.
+    for (const fs::path& sampler : memorySamplersOn())
+        std::printf("Note: the kernel samples memory accesses on this machine (%s is on): a wake's cost then varies "
+                    "from one round to another of the same build.\n",
+            sampler.c_str());
     return 0;
 }
