@@ -7,6 +7,7 @@
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -274,14 +275,21 @@ Value AmfGateway::credit(const Value& arguments)
     std::string product;
     // Only a product of the catalogue is paid, and only the gold its name states.
     const std::set<std::string> catalogue = StoreState::catalogue(m_content);
+    std::string refusal = "the receipt's product pays no gold";
     const auto pay = [&](const std::string& paid) {
         const std::optional<std::int64_t> gold = StoreState::goldOf(paid);
-        return catalogue.contains(paid) && gold && m_state.creditGold(*gold);
+        if (!catalogue.contains(paid) || !gold)
+            return false;
+        if (m_state.creditGold(*gold))
+            return true;
+        // The product pays; the purse cannot hold it (until gold is spent).
+        refusal = "the credit of " + std::to_string(*gold) + " gold would take the gold past "
+            + std::to_string(std::numeric_limits<std::int32_t>::max());
+        return false;
     };
     switch (m_store.credit(receipt.asString(), product, pay)) {
     case StoreState::Credit::Unknown: return ReplyEnvelope::refusal(kUnknownItem, "unknown receipt");
-    case StoreState::Credit::Refused:
-        return ReplyEnvelope::refusal(kBadArguments, "the receipt's product pays no gold");
+    case StoreState::Credit::Refused: return ReplyEnvelope::refusal(kBadArguments, refusal);
     case StoreState::Credit::Credited:
     case StoreState::Credit::AlreadyCredited: break;
     }

@@ -93,7 +93,11 @@ TEST_F(HostileInput, OnlyCatalogueProductsArePaidAndNeverPastTheClientsGold)
     ASSERT_TRUE(server().controlJson("/_control/player", { { "name", "rich" } }));
     const Json paid = Json::parse(pay(kCatalogueGold52).text(), nullptr, false);
     ASSERT_EQ(paid.value("state", ""), "purchased");
-    EXPECT_EQ(GatewayClient::classify(credit(paid["receipt"])), "error 400 notify");
+    auto refused = credit(paid["receipt"]);
+    EXPECT_EQ(GatewayClient::classify(refused), "error 400 notify");
+    // Refused for the bound it meets, not for its product.
+    EXPECT_EQ(stringValueOf(refused.root()["errorVO"]["errMsg"]),
+        "the credit of 52 gold would take the gold past 2147483647");
     EXPECT_EQ(gold(), 2147483600);
     auto store = Json::parse(server().controlGet("/_control/store").value(), nullptr, false);
     ASSERT_EQ(store["receipts"].size(), 1u);
