@@ -18,6 +18,7 @@
 #include "server/modelInterface/IGameModelClock.h"
 #include "server/modelInterface/IPanelTextSource.h"
 #include "server/modelInterface/IQuestUpdater.h"
+#include "server/player/ReplyFigures.h"
 #include "server/player/UserInfoAction.h"
 
 #include <fmt/format.h>
@@ -168,6 +169,15 @@ void DataManager::handleServiceReply(
                 services.gameModel->setM_currentServerTime(longLongValueOf(*serverTime));
         }
         if (const Value* quests = reply.find("questVOs"); quests && !quests->isNullish()) {
+            // A figure no server of the game sends reaches no bar: the reply is a malformed one.
+            if (auto why = ReplyFigureRules::refusedQuestProgress(*quests)) {
+                TRACE_LINE(kTraceErr, "the reply's questVOs are refused: {}", *why);
+                ErrorVO malformed;
+                malformed.errorCode = kMalformedErrorCode;
+                reply.set("errorVO", Value::dictionary({ { "errCode", kMalformedErrorCode } }));
+                handleFailureReply(reply, malformed, onFailure);
+                return;
+            }
             if (services.quests)
                 services.quests->updateQuests(*quests);
         }

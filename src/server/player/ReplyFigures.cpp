@@ -38,6 +38,30 @@ ReplyFigures ReplyFigures::of(const ShopVO& shop)
     return { wide(shop.xp), wide(shop.energy), wide(shop.max_energy), wide(shop.ingame_cash), wide(shop.real_cash) };
 }
 
+Result<ReplyFigures> ReplyFigures::ofQuestProgress(const Value& questVOs)
+{
+    ReplyFigures figures;
+    for (auto [key, member] : { std::pair { "xp", &ReplyFigures::xp }, std::pair { "energy", &ReplyFigures::energy },
+             std::pair { "ingame_cash", &ReplyFigures::ingameCash } }) {
+        const Value* sent = questVOs.isKeyed() ? questVOs.find(key) : nullptr;
+        if (!sent || sent->isNullish() || (sent->isString() && sent->asString().empty()))
+            continue;
+        const auto figure = checkedInteger(*sent);
+        if (!figure)
+            return Result<ReplyFigures>::failure(fmt::format("{}: {}", key, figure.error()));
+        figures.*member = *figure;
+    }
+    return figures;
+}
+
+std::optional<std::string> ReplyFigureRules::refusedQuestProgress(const Value& questVOs)
+{
+    const auto figures = ReplyFigures::ofQuestProgress(questVOs);
+    if (!figures)
+        return figures.error();
+    return refused(*figures, nullptr, -1);
+}
+
 std::optional<std::string> ReplyFigureRules::refused(
     const ReplyFigures& figures, const GameModel* game, std::int32_t heldXp)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Result.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,12 +11,17 @@
 namespace tessaly {
 
 class GameModel;
+class Value;
 class LevelDefinitionVO;
 class ShopVO;
 
 // The player's figures as a reply would set them; a figure the reply leaves out is none.
 struct ReplyFigures {
     static ReplyFigures of(const ShopVO& shop);
+    // The player's figures of a reply's "questVOs" ("xp", "energy", "ingame_cash"): a figure is a
+    // whole number, or its decimal text; null, empty text or a missing key leave it out. Anything
+    // else (a word, a fraction, an object) is no figure: the reason.
+    static Result<ReplyFigures> ofQuestProgress(const Value& questVOs);
     // From records that send -1 for a figure they leave out.
     static std::optional<std::int64_t> sent(std::int32_t figure)
     {
@@ -43,6 +50,9 @@ struct ReplyFigureRules {
     // The same for the current player and level table: the reply's action then takes its failure
     // path and nothing of the reply is applied.
     static std::optional<std::string> refusedForPlayer(const ReplyFigures& figures);
+    // A reply's "questVOs": each figure's kind and range (no level step: a quest's experience is
+    // the server's to grant). Returns why it is refused, or none.
+    static std::optional<std::string> refusedQuestProgress(const Value& questVOs);
 
     // A level table the game can show: levels 1, 2, 3, ... in order, experience rising from 0,
     // each row's maximum of energy within 1..kMostEnergy. Returns why not, or none.

@@ -414,10 +414,19 @@ void UserModel::updateUserModelWithShopVO(const ShopVO& shop)
 void UserModel::updateUserData(const Value& progress)
 {
     TRACE_SCOPE(kTraceInfo, "updateUserData");
+    // Only figures in their range are taken: any other leaves the bar as it was.
+    const auto figures = ReplyFigures::ofQuestProgress(progress);
+    if (!figures || ReplyFigureRules::refused(*figures, nullptr, -1)) {
+        TRACE_LINE(kTraceErr, "the quest progress's figures are refused; the player's stay as they are");
+        return;
+    }
     beginEdit();
-    setXp(Utils::convertToInteger(progress["xp"]));
-    setEnergy(Utils::convertToInteger(progress["energy"]));
-    setIngameCash(Utils::convertToInteger(progress["ingame_cash"]));
+    if (figures->xp)
+        setXp(static_cast<std::int32_t>(*figures->xp));
+    if (figures->energy)
+        setEnergy(static_cast<std::int32_t>(*figures->energy));
+    if (figures->ingameCash)
+        setIngameCash(static_cast<std::int32_t>(*figures->ingameCash));
     update();
 }
 

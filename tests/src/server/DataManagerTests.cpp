@@ -177,6 +177,55 @@ TEST_F(DataManagerTest, SuccessWithoutServerTimeLeavesTheClock)
     EXPECT_EQ(log->completed.size(), 1u);
 }
 
+// A reply whose "questVOs" carry a player's figure no server sends (a word, a fraction, an object,
+// a figure out of its range) is a malformed reply: nothing of it reaches the player, the caller's
+// failure record runs and the game's failure popup shows; a figure as decimal text is one.
+TEST_F(DataManagerTest, QuestFiguresThatAreNoFiguresMakeTheReplyAFailure)
+{
+    struct Case {
+        const char* label;
+        Value questVOs;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "energy as a word", Value::dictionary({ { "energy", "fifteen" } }), true },
+        { "energy as a fraction", Value::dictionary({ { "energy", 15.5 } }), true },
+        { "energy past its most", Value::dictionary({ { "energy", 10001 } }), true },
+        { "experience below nothing", Value::dictionary({ { "xp", -5 } }), true },
+        { "silver as an object", Value::dictionary({ { "ingame_cash", Value::dictionary({ { "n", 1 } }) } }), true },
+        { "silver past 32 bits", Value::dictionary({ { "ingame_cash", Value::integer(2147483648LL) } }), true },
+        { "figures as decimal text", Value::dictionary({ { "xp", "120" }, { "energy", "15" } }), false },
+        { "null and empty text", Value::dictionary({ { "xp", Value() }, { "energy", "" } }), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        resetGateway();
+        m_popups->clear();
+        m_quests->updates.clear();
+        auto log = std::make_shared<DelegateLog>();
+        std::weak_ptr<ActionManagerDelegate> weakDelegate;
+        auto call = sendHeld(log, false, &weakDelegate);
+        ASSERT_TRUE(call);
+        reply(*call,
+            Value::object("",
+                Dictionary { { "errorVO", Value() }, { "serverTime", 1300000123 }, { "questVOs", c.questVOs },
+                    { "dataVO", Value::dictionary({ { "ok", true } }) } }));
+        if (!c.refused) {
+            EXPECT_EQ(log->completed.size(), 1u);
+            EXPECT_EQ(m_quests->updates.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(log->completed.empty());
+        EXPECT_TRUE(m_quests->updates.empty()) << "no figure reached the player";
+        ASSERT_EQ(log->failed.size(), 1u);
+        auto seen = ErrorVO::fromValue(log->failed[0].second["errorVO"]);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->errorCode, -1);
+        ASSERT_EQ(m_popups->popups().size(), 1u);
+        EXPECT_EQ(m_popups->popups()[0].kind, Kind::ServiceCallFailure);
+    }
+}
+
 TEST_F(DataManagerTest, HoldIsDroppedWhenNoRecordMatchesTheOutcome)
 {
     // Records given one at a time: a success record meeting an error, a failure record

@@ -268,6 +268,18 @@ TEST_F(UserModelTests, CountersMissingFromARecordNeverZeroThePlayer)
                 model->updateUserData(
                     Value::dictionary({ { "xp", Value() }, { "energy", "" }, { "ingame_cash", Value() } }));
             } },
+        // A figure that is none leaves every bar as it was, the good ones beside it too.
+        { "a quest update with energy as a word",
+            [&] {
+                model->updateUserData(Value::dictionary({ { "xp", 400 }, { "energy", "fifteen" } }));
+            } },
+        { "a quest update with a fraction, an object or a figure out of range",
+            [&] {
+                model->updateUserData(Value::dictionary({ { "energy", 15.5 } }));
+                model->updateUserData(Value::dictionary({ { "ingame_cash", Value::dictionary({ { "n", 1 } }) } }));
+                model->updateUserData(Value::dictionary({ { "energy", 10001 } }));
+                model->updateUserData(Value::dictionary({ { "xp", -1 } }));
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
