@@ -21,11 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path file = folder / PendingReceipts::kFileName;
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     PendingReceipts receipts(file);
-    if (const PendingReceipts::Entry* next = receipts.next()) {
-        const std::string id = next->transactionIdentifier;
-        (void)receipts.holdUntilNextStart(id);
-        (void)receipts.contains(id);
-        (void)receipts.remove(id);
+    if (const PendingReceipts::Entry* next = receipts.next(1.0e9)) {
+        const std::string receipt = next->receipt;
+        (void)receipts.refused(receipt, 1.0e9);
+        (void)receipts.nextRetryAt();
+        (void)receipts.contains(receipt);
+        (void)receipts.remove(receipt);
     }
+    // What was written back reads as it was kept.
+    PendingReceipts again(file);
+    (void)again.entries();
     return 0;
 }

@@ -19,6 +19,9 @@
 #include "store/SKProduct_Coder.h"
 #include "ui/AlertView.h"
 
+#include "foundation/CheckedNumber.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +37,8 @@ PaymentTransactionObserver::~PaymentTransactionObserver()
     NotificationCenter::defaultCenter().removeObserver(this);
     if (m_retry)
         m_retry->invalidate();
+    if (m_wake)
+        m_wake->invalidate();
 }
 
 std::shared_ptr<PaymentTransactionObserver> PaymentTransactionObserver::sharedInstance()
@@ -89,32 +94,38 @@ void PaymentTransactionObserver::completedTransaction(const PaymentTransaction& 
 {
     TRACE_SCOPE(kTraceInfo, "transaction={}, receipt length={}",
         maskedTransactionIdentifier(transaction.transactionIdentifier), transaction.receipt.size());
-    if (auto product = getProductById(transaction.productIdentifier)) {
-        const auto dot = product->productIdentifier.rfind('.');
-        if (dot == std::string::npos)
-            TRACE(kTraceErr, "MonetizationView.completedTransaction Error product.productIdentifier!");
-        const std::string gold = dot == std::string::npos ? std::string() : product->productIdentifier.substr(dot + 1);
-        auto player = ServerSession::of(m_server).user();
-        if (const auto& partner = ServerSession::of(m_server).game().partner) {
-            partner->userOrder("", gold, std::to_string(static_cast<long long>(std::trunc(product->price))), "1",
-                std::to_string(player ? player->level() : 0), "1", transaction.transactionIdentifier,
-                transaction.transactionIdentifier);
-        }
-    } else {
-        TRACE(kTraceWarn, "MonetizationView.getProductsById Error! No Valid Products Returned!");
-    }
+    const std::string receipt = encodeReceiptBase64(transaction.receipt);
+    // Delivered again (a new start before its credit was heard): the order was reported once.
+    if (!m_pending.contains(receipt))
+        reportOrder(transaction);
 
-    // The receipt is kept before the purchase service lets the transaction go: from here on only
-    // the server's credit removes it.
-    Status kept = m_pending.add({ transaction.transactionIdentifier, transaction.productIdentifier,
-        encodeReceiptBase64(transaction.receipt), false });
-    if (kept)
-        PurchaseStore::defaultQueue()->finishTransaction(transaction.transactionIdentifier);
-    else
-        TRACE(kTraceErr, "the receipt cannot be kept ({}); the purchase service keeps the transaction", kept.error());
+    // The purchase service keeps the transaction until the server's credit is heard; the receipt
+    // is kept here too, so that it is sent whatever the service does meanwhile.
+    Status kept = m_pending.add({ transaction.transactionIdentifier, transaction.productIdentifier, receipt });
     if (kept)
         sendPendingReceipts();
+    else
+        TRACE(kTraceErr, "the receipt cannot be kept ({}); the purchase service keeps the transaction", kept.error());
     NotificationCenter::defaultCenter().post(HOGShopBuyItemDataAction::kHideMonetizationActivity, this);
+}
+
+void PaymentTransactionObserver::reportOrder(const PaymentTransaction& transaction)
+{
+    auto product = getProductById(transaction.productIdentifier);
+    if (!product) {
+        TRACE_LINE(kTraceWarn, "MonetizationView.getProductsById Error! No Valid Products Returned!");
+        return;
+    }
+    const auto dot = product->productIdentifier.rfind('.');
+    if (dot == std::string::npos)
+        TRACE_LINE(kTraceErr, "MonetizationView.completedTransaction Error product.productIdentifier!");
+    const std::string gold = dot == std::string::npos ? std::string() : product->productIdentifier.substr(dot + 1);
+    auto player = ServerSession::of(m_server).user();
+    if (const auto& partner = ServerSession::of(m_server).game().partner) {
+        partner->userOrder("", gold, std::to_string(static_cast<long long>(std::trunc(product->price))), "1",
+            std::to_string(player ? player->level() : 0), "1", transaction.transactionIdentifier,
+            transaction.transactionIdentifier);
+    }
 }
 
 void PaymentTransactionObserver::failedTransaction(const PaymentTransaction& transaction)
@@ -139,14 +150,18 @@ void PaymentTransactionObserver::restoredTransaction(const PaymentTransaction& t
 
 void PaymentTransactionObserver::sendPendingReceipts()
 {
-    if (m_inFlight || m_refusals >= kMaxRefusalsPerStart)
+    if (m_inFlight)
         return;
-    const PendingReceipts::Entry* next = m_pending.next();
-    if (!next)
+    const PendingReceipts::Entry* next = m_pending.next(RunLoop::main().now());
+    if (!next) {
+        wakeForNextRetry();
         return;
-    if (m_retry) {
-        m_retry->invalidate();
-        m_retry.reset();
+    }
+    for (TimerRef* timer : { &m_retry, &m_wake }) {
+        if (*timer) {
+            (*timer)->invalidate();
+            timer->reset();
+        }
     }
     TRACE_LINE(kTraceInfo, "crediting transaction={}, receipt length={}",
         maskedTransactionIdentifier(next->transactionIdentifier), next->receipt.size());
@@ -168,6 +183,36 @@ void PaymentTransactionObserver::retryLater()
     });
 }
 
+void PaymentTransactionObserver::wakeForNextRetry()
+{
+    if (m_wake) {
+        m_wake->invalidate();
+        m_wake.reset();
+    }
+    const std::optional<double> at = m_pending.nextRetryAt();
+    if (!at)
+        return;
+    std::weak_ptr<PaymentTransactionObserver> weak = weak_from_this();
+    m_wake = RunLoop::main().performAfterDelay(std::max(0.0, *at - RunLoop::main().now()), [weak] {
+        if (auto self = weak.lock()) {
+            self->m_wake.reset();
+            self->sendPendingReceipts();
+        }
+    });
+}
+
+void PaymentTransactionObserver::refused(const std::string& receipt)
+{
+    const PendingReceipts::Entry* entry = m_pending.find(receipt);
+    if (!entry)
+        return;
+    if (Status kept = m_pending.refused(receipt, RunLoop::main().now()); !kept)
+        TRACE_LINE(kTraceErr, "the refusal cannot be written: {}", kept.error());
+    TRACE_LINE(kTraceWarn, "transaction={} refused {} times; it goes again in {} s",
+        maskedTransactionIdentifier(entry->transactionIdentifier), entry->refusals,
+        PendingReceipts::backoffAfter(entry->refusals));
+}
+
 void PaymentTransactionObserver::executionCompletedWithActionId(int actionId, const Value& object)
 {
     if (actionId != kCreditActionId)
@@ -180,20 +225,31 @@ void PaymentTransactionObserver::executionCompletedWithActionId(int actionId, co
         retryLater();
         return;
     }
+    const Value& record = object["dataVO"];
+    const Value* sent = record.isKeyed() ? record.find("real_cash") : nullptr;
+    const auto cash = sent ? checkedInteger(*sent, NumberRange::nonNegative32()) : Result<std::int64_t>(0);
+    if (!cash) {
+        // The credit's outcome cannot be read: the receipt stays and waits as a refused one (the
+        // server answers a credited receipt again with its gold), the bar keeps what it shows.
+        TRACE_LINE(kTraceErr, "the credit's real_cash is no gold: {}; the gold stays as it is", cash.error());
+        if (credited)
+            refused(*credited);
+        sendPendingReceipts();
+        return;
+    }
     if (credited) {
+        const PendingReceipts::Entry* entry = m_pending.find(*credited);
+        const std::string transaction = entry ? entry->transactionIdentifier : std::string();
         if (Status removed = m_pending.remove(*credited); !removed)
             TRACE_LINE(kTraceErr, "the credited receipt stays listed: {}", removed.error());
+        // Credited: the purchase service may let the payment go.
+        if (!transaction.empty())
+            PurchaseStore::defaultQueue()->finishTransaction(transaction);
     }
-    const Value& record = object["dataVO"];
     auto player = ServerSession::of(m_server).user();
-    const std::int64_t cash = longLongValueOf(record["real_cash"]);
-    const bool fits
-        = cash >= std::numeric_limits<std::int32_t>::min() && cash <= std::numeric_limits<std::int32_t>::max();
-    if (record.isKeyed() && record.find("real_cash") && !fits)
-        TRACE_LINE(kTraceErr, "the credit's real_cash {} is past the gold's range; the gold stays as it is", cash);
-    if (player && record.isKeyed() && record.find("real_cash") && fits) {
+    if (player && sent) {
         player->beginEdit();
-        player->setRealCash(static_cast<std::int32_t>(cash));
+        player->setRealCash(static_cast<std::int32_t>(*cash));
         if (auto game = ServerSession::of(m_server).model<GameModel>())
             game->isPayer = true;
         player->update();
@@ -214,9 +270,7 @@ bool PaymentTransactionObserver::executionFailedWithActionId(int actionId, const
     const bool again = code == ErrorVO::kUnconfirmedWrite || code == ErrorVO::kNotSaved;
     if (failed && !again) {
         // The server read the receipt and refused it: asking again at once would change nothing.
-        m_pending.holdUntilNextStart(*failed);
-        if (++m_refusals == kMaxRefusalsPerStart)
-            TRACE_LINE(kTraceWarn, "{} receipts refused since this start; the rest wait for the next one", m_refusals);
+        refused(*failed);
         sendPendingReceipts();
     } else {
         retryLater();

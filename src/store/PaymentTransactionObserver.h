@@ -17,15 +17,18 @@ class SKProduct_Coder;
 class ServerSession;
 
 // The one observer of the purchase service's queue. A paid transaction is first written, with its
-// receipt, to the pending receipts of the application home, then finished, then credited by the
-// server ("credit.appStorePurchase"); the entry goes only with the server's credit. Pending
-// receipts go out oldest first, one at a time: at "system_ready", on return to the foreground
-// and 60 s after a failed attempt; one the server refused with an error record waits for the next
-// start, and after kMaxRefusalsPerStart refusals none goes out again before it (a home full of
-// forged receipts costs a bounded number of calls per start). Gold comes only from the server's
-// "real_cash", and only when it fits the gold's 32 bits. Receipts and transaction identifiers are
-// never written to a trace or log (a transaction by its first four characters, a receipt by its
-// length). Main thread only.
+// receipt, to the pending receipts of the application home, then credited by the server
+// ("credit.appStorePurchase"), and finished at the purchase service only once the server's credit
+// is heard: until then the service delivers it again at each start, so a receipt lost with a
+// damaged file comes back. Pending receipts go out one at a time: at "system_ready", on return to
+// the foreground, with each new purchase and 60 s after an attempt whose outcome is unknown. One
+// the server refused with an error record waits its own step of the refusal schedule
+// (PendingReceipts::kRefusalBackoff) and meanwhile the others go, the never refused first: a home
+// full of forged receipts costs a bounded number of calls an hour and holds no new purchase back.
+// Gold comes only from the server's "real_cash", and only when it is a figure the gold can hold;
+// any other reply's receipt stays and waits as a refused one. Receipts and transaction identifiers
+// are never written to a trace or log (a transaction by its first four characters, a receipt by
+// its length). Main thread only.
 class PaymentTransactionObserver : public PaymentQueueObserver,
                                    public ActionManagerDelegate,
                                    public std::enable_shared_from_this<PaymentTransactionObserver> {
@@ -36,7 +39,6 @@ public:
     static constexpr const char* kGoldFailedAction = "getGoldFailed";
     static constexpr int kCreditActionId = 1001;
     static constexpr double kRetrySeconds = 60;
-    static constexpr int kMaxRefusalsPerStart = 16;
 
     // Credits through that server session's actions and player (the innermost open one's without it).
     explicit PaymentTransactionObserver(std::weak_ptr<ServerSession> server = {});
@@ -70,12 +72,18 @@ public:
 
 private:
     void retryLater();
+    // Tells the partner of the order (once per receipt kept).
+    void reportOrder(const PaymentTransaction& transaction);
+    // Wakes when the first waiting receipt may go.
+    void wakeForNextRetry();
+    // The credit's refusal (or unreadable reply) puts the receipt back on its schedule.
+    void refused(const std::string& receipt);
 
     std::weak_ptr<ServerSession> m_server;
     PendingReceipts m_pending;
     std::optional<std::string> m_inFlight; // the receipt whose credit is on its way
-    int m_refusals = 0; // receipts the server refused since this start
     TimerRef m_retry;
+    TimerRef m_wake;
 };
 
 } // namespace tessaly

@@ -164,8 +164,7 @@ TEST_F(PurchaseTests, EachTransactionStateIsHandledAsItsOwn)
     EXPECT_TRUE(store->finished.empty());
     EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 0u);
 
-    // Purchased (also after a deferral): reported, kept, finished, credited.
-    std::vector<std::string> pendingAtFinish;
+    // Purchased (also after a deferral): reported, kept, credited, and finished once credited.
     store->deliver({ FakePurchaseStore::transaction("tx-defer", kGold52, TransactionState::Purchased, receipt) });
     ASSERT_EQ(m_partner->orders.size(), 1u);
     EXPECT_EQ(m_partner->orders[0],
@@ -174,9 +173,13 @@ TEST_F(PurchaseTests, EachTransactionStateIsHandledAsItsOwn)
     auto credit = heldCall(AppStorePurchaseAction::kCommand);
     ASSERT_NE(credit, nullptr);
     EXPECT_EQ(credit->arguments(), Value::array({ Value(encodeReceiptBase64(receipt)) }));
-    EXPECT_EQ(store->finished, (std::vector<std::string> { "tx-defer" }));
-    EXPECT_EQ(pendingOnDisk(), (std::vector<std::string> { "tx-defer" })) << "written before it was finished";
+    EXPECT_TRUE(store->finished.empty()) << "not finished before its credit is heard";
+    EXPECT_EQ(pendingOnDisk(), (std::vector<std::string> { "tx-defer" }));
     EXPECT_EQ(count(HOGShopBuyItemDataAction::kHideMonetizationActivity), 1);
+    answer(credit, { { "dataVO", Value::dictionary({ { "real_cash", 59 } }) } });
+    EXPECT_EQ(store->finished, (std::vector<std::string> { "tx-defer" }));
+    EXPECT_TRUE(pendingOnDisk().empty());
+    EXPECT_EQ(count(HOGShopBuyItemDataAction::kHideMonetizationActivity), 2);
 
     // Failed and cancelled: the alert, finished, nothing sent.
     for (bool cancelled : { false, true }) {
@@ -196,8 +199,8 @@ TEST_F(PurchaseTests, EachTransactionStateIsHandledAsItsOwn)
     EXPECT_EQ(store->finished.back(), "tx-restore");
     EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 1u);
     EXPECT_EQ(m_partner->orders.size(), 1u);
-    EXPECT_EQ(count(HOGShopBuyItemDataAction::kHideMonetizationActivity), 4);
-    EXPECT_EQ(player()->realCash(), 7) << "gold comes only from the server";
+    EXPECT_EQ(count(HOGShopBuyItemDataAction::kHideMonetizationActivity), 5);
+    EXPECT_EQ(player()->realCash(), 59) << "gold comes only from the server";
 }
 
 TEST_F(PurchaseTests, APurchaseMissingFromTheCacheIsStillCredited)
@@ -248,23 +251,26 @@ TEST_F(PurchaseTests, AFailedCreditIsKeptAndSentAgain)
     EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 2u);
     EXPECT_EQ(heldCall(AppStorePurchaseAction::kCommand)->arguments().at(0), Value(encodeReceiptBase64(bytesOf("r1"))));
 
-    // Refused by the server: waits for the next start; the next receipt goes on.
+    // Refused by the server: waits its first step; the next receipt goes on.
     answerError(heldCall(AppStorePurchaseAction::kCommand), 500, "notify");
     EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 3u);
     EXPECT_EQ(heldCall(AppStorePurchaseAction::kCommand)->arguments().at(0), Value(encodeReceiptBase64(bytesOf("r2"))));
     answer(heldCall(AppStorePurchaseAction::kCommand), { { "dataVO", Value::dictionary({ { "real_cash", 17 } }) } });
     EXPECT_EQ(pendingOnDisk(), (std::vector<std::string> { "tx-1" }));
+    EXPECT_EQ(store->finished, (std::vector<std::string> { "tx-2" })) << "only the credited one";
     NotificationCenter::defaultCenter().post(PaymentTransactionObserver::kSystemReady);
-    EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 3u) << "a refused receipt waits for the next start";
+    EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 3u) << "a refused receipt waits its step";
 
-    // The next start on the same home sends it at "system_ready" and drops it on success.
+    // A new start on the same home keeps its schedule; it goes when its step has passed.
     startObserver();
-    EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 3u);
     NotificationCenter::defaultCenter().post(PaymentTransactionObserver::kSystemReady);
+    EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 3u);
+    advance(PendingReceipts::kRefusalBackoff[0]);
     ASSERT_EQ(heldCount(AppStorePurchaseAction::kCommand), 4u);
     answer(heldCall(AppStorePurchaseAction::kCommand), { { "dataVO", Value::dictionary({ { "real_cash", 69 } }) } });
     EXPECT_TRUE(pendingOnDisk().empty());
     EXPECT_EQ(player()->realCash(), 69);
+    EXPECT_EQ(store->finished, (std::vector<std::string> { "tx-2", "tx-1" }));
 }
 
 TEST_F(PurchaseTests, ReceiptsNeverReachALog)
