@@ -19,17 +19,21 @@ namespace tessaly {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
 // Names tried for the file set aside, so that an earlier one is never overwritten.
 constexpr int kAsideNames = 1000;
+
+char hexDigit(unsigned value)
+{
+    return static_cast<char>(value < 10 ? '0' + value : 'a' + (value - 10));
+}
 
 std::string hexOf(std::string_view text)
 {
     std::string hex;
     hex.reserve(text.size() * 2);
     for (unsigned char c : text) {
-        hex += kHexDigits[c >> 4];
-        hex += kHexDigits[c & 15];
+        hex += hexDigit(c >> 4);
+        hex += hexDigit(c & 15);
     }
     return hex;
 }
