@@ -42,6 +42,8 @@ public:
 
     // The transactions not yet finished, oldest first.
     const std::vector<PaymentTransaction>& unfinished() const { return m_queue; }
+    // A payment, an ask after a transaction or the unfinished ask is on its way and not answered.
+    bool awaitsAnswers() const { return !m_asking.empty() || !m_paying.empty() || m_askingUnfinished; }
 
     static constexpr const char* kQueueFileName = "payment_queue.plist";
     // How often an unsettled transaction is asked after, and how soon the address is looked for

@@ -144,7 +144,8 @@ TEST_F(LocalPurchaseStoreHostile, ADeferredPaymentIsAskedAfterOnceTheAddressIsKn
     EXPECT_EQ(asked("/store/transaction"), 0u);
 
     address = store.url("/store");
-    ASSERT_TRUE(tickUntil([&] { return asked("/store/transaction") == 1; }, 10));
+    // Until the busy answer is heard, the ask stays on its way and a second one is not sent.
+    ASSERT_TRUE(tickUntil([&] { return asked("/store/transaction") == 1 && !local->awaitsAnswers(); }, 10));
 
     // The busy answer changed nothing: asked again a minute later, the payment arrives approved.
     store.setReply("/store/transaction", json(R"({"transaction":"T-9","state":"purchased","receipt":"receipt:late"})"));

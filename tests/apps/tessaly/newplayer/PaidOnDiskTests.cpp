@@ -105,12 +105,17 @@ TEST_F(PaidOnDisk, APurchaseTheServerCannotWriteStaysPendingAndIsCreditedOnceWit
     const long long goldBefore = serverGold();
     ASSERT_EQ(goldBefore, 20);
 
-    // Once the fourth credit is held the disk is full; then it goes on.
+    // Once the script has seen the fourth credit held (its second state line), the disk is full;
+    // then the credit goes on. Releasing before the script saw the hold would leave it waiting for
+    // a hold that is gone.
     bool filled = false;
+    const fs::path burstOut = m_scratch.path() / "burst" / "out.txt";
     ProcessOptions fillAtHold;
     fillAtHold.signalWhen = [&] {
+        if (filled || stateLines(readText(burstOut)).size() < 2)
+            return false;
         auto held = m_server->heldCount();
-        if (filled || !held || *held < 1)
+        if (!held || *held < 1)
             return false;
         filled = m_server->limitFileSize(16).ok();
         m_server->release(1);
@@ -120,15 +125,17 @@ TEST_F(PaidOnDisk, APurchaseTheServerCannotWriteStaysPendingAndIsCreditedOnceWit
     ASSERT_TRUE(filled) << "the disk was never filled\n" << burst.err;
     ASSERT_EQ(burst.status, 0) << burst.ending() << "\n" << burst.err;
     const std::vector<Json> states = stateLines(burst.out);
-    ASSERT_EQ(states.size(), 3u) << burst.out;
+    ASSERT_EQ(states.size(), 4u) << burst.out;
     EXPECT_EQ(states[0]["store"]["gold"], goldBefore + 3 * kProductGold);
     EXPECT_EQ(states[0]["store"]["pendingCount"], 0);
-    // The refused credit: no gold shown, the receipt pending.
+    // The fourth credit held: nothing shown for it yet.
     EXPECT_EQ(states[1]["store"]["gold"], goldBefore + 3 * kProductGold);
-    EXPECT_EQ(states[1]["store"]["pendingCount"], 1);
-    // The payment the server could not write: nothing paid, nothing pending besides.
+    // The refused credit: no gold shown, the receipt pending.
     EXPECT_EQ(states[2]["store"]["gold"], goldBefore + 3 * kProductGold);
     EXPECT_EQ(states[2]["store"]["pendingCount"], 1);
+    // The payment the server could not write: nothing paid, nothing pending besides.
+    EXPECT_EQ(states[3]["store"]["gold"], goldBefore + 3 * kProductGold);
+    EXPECT_EQ(states[3]["store"]["pendingCount"], 1);
     const std::vector<std::string> pending = pendingTransactions(home());
     ASSERT_EQ(pending.size(), 1u);
 
