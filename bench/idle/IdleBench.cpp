@@ -11,7 +11,7 @@
 // (bench_idle_sleeper, the least a program keeping the game's frame clock costs; goal: the game at
 // most 1.5 times it). Run headless, and in a window on a virtual display when one can be had.
 // A third garden rests while it builds: 50 buildings under construction for days, measured at
-// rest in turns with the sleeper as well (goal: the same 1.5 times). At rest each round's
+// rest in turns with the sleeper as well, headless and in the window (goal: the same 1.5 times). At rest each round's
 // processor time per wake is printed too, the game's and the sleeper's.
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -256,6 +256,10 @@ BENCHMARK_CAPTURE(idle, at_rest_window, Case { true, true })
     ->UseManualTime();
 BENCHMARK_CAPTURE(idle, building_at_rest_headless, Case { false, true, true })
     ->Name("idle/garden_building_at_rest_headless")
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(idle, building_at_rest_window, Case { true, true, true })
+    ->Name("idle/garden_building_at_rest_window")
     ->Iterations(1)
     ->UseManualTime();
 

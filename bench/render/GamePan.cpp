@@ -17,6 +17,7 @@
 #include "LanternGarden.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,15 +58,27 @@ struct Drag {
 constexpr Drag kPlayerDrags[] = { { 300, 0 }, { -300, 0 }, { 0, 220 }, { 0, -220 }, { 260, 140 }, { -260, -140 } };
 constexpr int kPlayerDragCount = int(sizeof kPlayerDrags / sizeof kPlayerDrags[0]);
 
+// The main thread's processor time, and the whole process's: the GL driver rasterises on threads
+// of its own, and what it does there a frame is the player's as much as what the main thread does.
+// The minor page faults count the fresh memory a frame touches (the driver's copies among it).
 struct Clocks {
     double wall = 0;
     double cpu = 0;
+    double processCpu = 0;
+    double minorFaults = 0;
     static Clocks now()
     {
+        timespec process {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
         return { std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
-            threadCpuSeconds() };
+            threadCpuSeconds(), double(process.tv_sec) + double(process.tv_nsec) / 1e9, double(usage.ru_minflt) };
     }
-    Clocks operator-(const Clocks& other) const { return { wall - other.wall, cpu - other.cpu }; }
+    Clocks operator-(const Clocks& other) const
+    {
+        return { wall - other.wall, cpu - other.cpu, processCpu - other.processCpu, minorFaults - other.minorFaults };
+    }
 };
 
 void reply(std::FILE* out, const char* kind, Clocks clocks)
@@ -146,11 +159,18 @@ int runGamePanChild(int argc, char** argv)
                 + std::to_string(buildings));
     reply(out, "phase", phase);
 
+    // The frame as the main thread takes it (the drag's move and the game's frame), and the frame
+    // to its picture in the window: the compose reads the garden back, so the rasteriser threads
+    // have finished it by then.
     const auto frameDone = [&](const Clocks& before) {
         const Clocks took = Clocks::now() - before;
+        const PixelFrame garden = GameViewController::sharedInstance()->gardenFrame();
+        session.host().composeFrameIfChanged(garden.readBox ? &garden : nullptr);
+        const Clocks presented = Clocks::now() - before;
         const iso::View& view = *world->getMainView();
-        std::fprintf(out, "frame %.9f %.9f %zu %zu %zu\n", took.wall, took.cpu, view.drawOrder().size(),
-            view.lastRedrawnPixels(), view.lastDrawCalls());
+        std::fprintf(out, "frame %.9f %.9f %.9f %.9f %.0f %zu %zu %zu\n", took.wall, took.cpu, presented.wall,
+            presented.processCpu, presented.minorFaults, view.drawOrder().size(), view.lastRedrawnPixels(),
+            view.lastDrawCalls());
         std::fflush(out);
     };
     char order[16];
@@ -266,9 +286,11 @@ public:
                 m_error.pop_back();
             return false;
         }
-        return std::sscanf(
-                   line + kindLength, "%lf %lf %zu %zu %zu", &timing.wall, &timing.cpu, &m_drawn, &m_redrawn, &m_draws)
-            >= 2;
+        if (std::strcmp(kind, "frame") != 0)
+            return std::sscanf(line + kindLength, "%lf %lf", &timing.wall, &timing.cpu) == 2;
+        return std::sscanf(line + kindLength, "%lf %lf %lf %lf %lf %zu %zu %zu", &timing.wall, &timing.cpu,
+                   &m_presented.wall, &m_presented.cpu, &m_faults, &m_drawn, &m_redrawn, &m_draws)
+            == 8;
     }
 
     bool frame(Timing& timing)
@@ -280,6 +302,11 @@ public:
         return read("frame", timing);
     }
 
+    // The last frame to its picture in the window: wall, and every thread's processor time.
+    const Timing& presented() const { return m_presented; }
+    // The minor page faults of the last frame to its picture, every thread's.
+    double faults() const { return m_faults; }
+
     const std::string& error() const { return m_error; }
     // What the copy's garden view did in its last frame: quads in its draw order, pixels drawn
     // (the whole view, or the strips a moved picture uncovered), draws.
@@ -288,6 +315,8 @@ public:
     std::size_t draws() const { return m_draws; }
 
 private:
+    Timing m_presented;
+    double m_faults = 0;
     std::size_t m_drawn = 0;
     std::size_t m_redrawn = 0;
     std::size_t m_draws = 0;
@@ -296,6 +325,45 @@ private:
     std::FILE* m_figures = nullptr;
     std::string m_error;
 };
+
+// The frames of one copy: the main thread's frame, and the frame to its picture.
+struct FrameSamples {
+    std::vector<double> wall, cpu, presentedWall, processCpu, faults;
+    void add(const Timing& frame, const Copy& copy)
+    {
+        wall.push_back(frame.wall);
+        cpu.push_back(frame.cpu);
+        presentedWall.push_back(copy.presented().wall);
+        processCpu.push_back(copy.presented().cpu);
+        faults.push_back(copy.faults());
+    }
+};
+
+double meanOf(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (const double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+// The medians of both copies' frames, side by side with their ratios.
+void printFrames(const FrameSamples& big, const FrameSamples& small, const char* names)
+{
+    const auto line = [&](const std::string& what, const std::vector<double>& b, const std::vector<double>& s,
+                          double scale, const char* unit) {
+        const double mb = medianOf(b), ms = medianOf(s);
+        std::printf("  %-44s %8.2f %s %8.2f %s   ratio %.2f\n", (what + ", " + names + ":").c_str(), mb * scale, unit,
+            ms * scale, unit, ms > 0 ? mb / ms : 0);
+    };
+    line("wall, main thread's frame", big.wall, small.wall, 1e3, "ms");
+    line("main cpu", big.cpu, small.cpu, 1e3, "ms");
+    line("wall to the picture", big.presentedWall, small.presentedWall, 1e3, "ms");
+    line("process cpu to the picture (every thread)", big.processCpu, small.processCpu, 1e3, "ms");
+    std::printf("  %-44s %8.1f    %8.1f      (medians; means %.1f / %.1f)\n",
+        (std::string("minor page faults a frame, ") + names + ":").c_str(), medianOf(big.faults),
+        medianOf(small.faults), meanOf(big.faults), meanOf(small.faults));
+}
 
 } // namespace
 
@@ -343,7 +411,7 @@ bool printGamePan(int rounds)
     }
 
     // A few frames first: the drag's first moves load what the pan uncovers.
-    std::vector<double> bigWall, bigCpu, smallWall, smallCpu;
+    FrameSamples bigFrames, smallFrames;
     const int warm = smoke() ? 1 : 10;
     for (int i = 0, n = bench::rounds(rounds) + warm; i < n; ++i) {
         Timing b, s;
@@ -353,19 +421,13 @@ bool printGamePan(int rounds)
         }
         if (i < warm)
             continue;
-        bigWall.push_back(b.wall);
-        bigCpu.push_back(b.cpu);
-        smallWall.push_back(s.wall);
-        smallCpu.push_back(s.cpu);
+        bigFrames.add(b, big);
+        smallFrames.add(s, small);
     }
-    const double bw = medianOf(bigWall), sw = medianOf(smallWall), bc = medianOf(bigCpu), sc = medianOf(smallCpu);
     std::printf("\nthe game's frame panning its garden (%d x %d cells) by a finger's drag of %.0f pixels a frame, "
                 "%d against %d buildings, medians of %zu alternating frames (goal <= 1.3):\n",
-        kGroundSide, kGroundSide, double(kFingerStep), kBigGarden, kSmallGarden, bigWall.size());
-    std::printf(
-        "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "wall, big / small:", bw * 1e3, sw * 1e3, sw > 0 ? bw / sw : 0);
-    std::printf(
-        "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "main cpu, big / small:", bc * 1e3, sc * 1e3, sc > 0 ? bc / sc : 0);
+        kGroundSide, kGroundSide, double(kFingerStep), kBigGarden, kSmallGarden, bigFrames.wall.size());
+    printFrames(bigFrames, smallFrames, "big / small");
     std::printf("  the last frame: %zu / %zu quads in the draw order, %zu / %zu pixels drawn, %zu / %zu draws\n",
         big.drawn(), small.drawn(), big.redrawn(), small.redrawn(), big.draws(), small.draws());
     return printPlayerPan();
@@ -393,7 +455,7 @@ bool printPlayerPan()
     // The first drag loads what the pans uncover; the six after it are measured.
     const int warm = smoke() ? 1 : kPlayerDragSteps;
     const int measured = smoke() ? 2 : kPlayerDragCount * kPlayerDragSteps;
-    std::vector<double> bigWall, bigCpu, demoWall, demoCpu;
+    FrameSamples bigFrames, demoFrames;
     for (int i = 0; i < warm + measured; ++i) {
         Timing b, d;
         if (!big.frame(b) || !demo.frame(d)) {
@@ -402,19 +464,14 @@ bool printPlayerPan()
         }
         if (i < warm)
             continue;
-        bigWall.push_back(b.wall);
-        bigCpu.push_back(b.cpu);
-        demoWall.push_back(d.wall);
-        demoCpu.push_back(d.cpu);
+        bigFrames.add(b, big);
+        demoFrames.add(d, demo);
     }
-    const double bw = medianOf(bigWall), dw = medianOf(demoWall), bc = medianOf(bigCpu), dc = medianOf(demoCpu);
     std::printf("\nthe game's frame under a player's drags (%d drags of %d moves on the window), %d buildings on "
-                "%d x %d cells against the demo garden, medians of %zu alternating frames (goal <= 1.3):\n",
-        kPlayerDragCount, kPlayerDragSteps, kBigGarden, kPlayerGroundSide, kPlayerGroundSide, bigWall.size());
-    std::printf(
-        "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "wall, big / demo:", bw * 1e3, dw * 1e3, dw > 0 ? bw / dw : 0);
-    std::printf(
-        "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "main cpu, big / demo:", bc * 1e3, dc * 1e3, dc > 0 ? bc / dc : 0);
+                "%d x %d cells against the demo garden, medians of %zu alternating frames (goal <= 1.3, the "
+                "process's processor and the wall to the picture included):\n",
+        kPlayerDragCount, kPlayerDragSteps, kBigGarden, kPlayerGroundSide, kPlayerGroundSide, bigFrames.wall.size());
+    printFrames(bigFrames, demoFrames, "big / demo");
     std::printf("  the last frame: %zu / %zu quads in the draw order, %zu / %zu pixels drawn, %zu / %zu draws\n",
         big.drawn(), demo.drawn(), big.redrawn(), demo.redrawn(), big.draws(), demo.draws());
     return true;

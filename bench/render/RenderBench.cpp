@@ -457,6 +457,9 @@ int main(int argc, char** argv)
     // The game's pan and start alone, without the renderer's own figures.
     if (argc > 1 && std::string(argv[1]) == "--game-pan-only")
         return bench::printGamePan(argc > 2 ? std::max(1, std::atoi(argv[2])) : 40) ? 0 : 1;
+    // The player's drags alone.
+    if (argc > 1 && std::string(argv[1]) == "--player-pan-only")
+        return bench::printPlayerPan() ? 0 : 1;
     // The 1,000 quads against the bare loop alone.
     const bool quadsOnly = argc > 1 && std::string(argv[1]) == "--quads-only";
     if (quadsOnly) {

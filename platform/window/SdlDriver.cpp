@@ -8,8 +8,17 @@
 
 namespace tessaly {
 
+namespace {
+
+// Boxes of at most this many pixels in all are sent in the request (a label's, a bar's): beyond,
+// the shared memory's copy costs less than the wait.
+constexpr std::int64_t kBoxPixelsSentAsIs = 256 * 256;
+
+} // namespace
+
 SdlDriver::~SdlDriver()
 {
+    m_boxSender.close();
     if (m_window) {
         m_sdl->SDL_StopTextInput();
         m_sdl->SDL_DestroyWindow(m_window);
@@ -60,13 +69,21 @@ void SdlDriver::present(
     if (boxes) {
         std::vector<SDL_Rect> rects;
         rects.reserve(changed->size());
+        std::int64_t pixels = 0;
         for (const PixelBox& b : *changed) {
             SDL_Rect r { b.x, b.y, b.width, b.height };
             SDL_Rect to = r;
             m_sdl->SDL_UpperBlit(source, &r, target, &to);
             rects.push_back(r);
+            pixels += b.area();
         }
         m_sdl->SDL_FreeSurface(source);
+        // SDL's update waits for the X server after each picture; a few small boxes go without.
+        if (m_boxesSentAsIs && pixels <= kBoxPixelsSentAsIs) {
+            if (m_boxSender.send(*m_sdl, m_window, target, rects.data(), int(rects.size())))
+                return;
+            m_boxesSentAsIs = false;
+        }
         m_sdl->SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size()));
         return;
     }

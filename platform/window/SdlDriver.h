@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/WindowDriver.h"
+#include "window/X11Connection.h"
 
 struct SDL_Window;
 
@@ -27,6 +28,10 @@ public:
     int eventDescriptor() const override;
 
     SDL_Window* window() const { return m_window; }
+    // The requests on the window's X connection the server has not answered for yet: a picture
+    // of small boxes leaves them unanswered, where SDL's own update waits for them all; -1 before
+    // such a picture or without an X window.
+    long requestsInFlight() const { return m_boxSender.requestsInFlight(); }
 
     // A notice on the desktop when there is no game window to show it in (a second launch);
     // answers false when none could be shown.
@@ -43,6 +48,9 @@ private:
     bool m_initialized = false;
     // The window surface that shows a whole picture later boxes can be laid on (none yet).
     const void* m_shownOn = nullptr;
+    // Small boxes go to an X window without a round trip.
+    X11BoxSender m_boxSender;
+    bool m_boxesSentAsIs = true;
 };
 
 } // namespace tessaly

@@ -204,6 +204,56 @@ TEST_F(WindowHostTests, TheSdlWindowShowsPicturesAndTurnsEventsIntoInput)
     EXPECT_EQ(events[1].position, (Point { 120, 60 }));
 }
 
+// On an X display a picture of a few small boxes goes out without waiting for the X server (SDL's
+// own update waits for it after every picture); a whole picture, or boxes too big, still go
+// through SDL. What the window holds is the picture either way.
+TEST_F(WindowHostTests, TheSdlWindowOnXSendsSmallBoxesWithoutWaitingForTheServer)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    const char* given = std::getenv("SDL_VIDEODRIVER");
+    const std::string before = given ? given : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { value.empty() ? unsetenv("SDL_VIDEODRIVER") : setenv("SDL_VIDEODRIVER", value.c_str(), 1); }
+    } restore { before };
+    SdlDriver sdl;
+    auto opened = sdl.open(DeviceProfile::pad(), "test");
+    if (!opened.ok())
+        GTEST_SKIP() << opened.error();
+    std::vector<std::uint32_t> pixels(1024 * 768, 0xffff0000u);
+    sdl.present(reinterpret_cast<const std::uint8_t*>(pixels.data()), 1024, 768, 1024 * 4);
+    EXPECT_EQ(sdl.requestsInFlight(), -1);
+
+    struct Step {
+        std::vector<PixelBox> boxes;
+        std::uint32_t colour;
+        bool waited;
+    };
+    const Step steps[] = {
+        { { { 0, 0, 100, 50 } }, 0xff00ff00u, false },
+        { { { 10, 700, 40, 40 }, { 900, 100, 60, 20 } }, 0xff0000ffu, false },
+        { { { 0, 0, 1024, 768 } }, 0xffffffffu, true },
+        { { { 500, 300, 10, 10 } }, 0xff000000u, false },
+    };
+    for (const Step& step : steps) {
+        std::fill(pixels.begin(), pixels.end(), step.colour);
+        sdl.present(reinterpret_cast<const std::uint8_t*>(pixels.data()), 1024, 768, 1024 * 4, &step.boxes);
+        if (step.waited)
+            EXPECT_EQ(sdl.requestsInFlight(), 0);
+        else
+            EXPECT_GT(sdl.requestsInFlight(), 0);
+        auto shown = sdl.readBack();
+        ASSERT_TRUE(shown.ok()) << shown.error();
+        for (const PixelBox& b : step.boxes) {
+            const auto* p = &shown->rgba[(std::size_t(b.y + b.height - 1) * 1024 + std::size_t(b.x + b.width - 1)) * 4];
+            EXPECT_EQ((std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2],
+                step.colour);
+        }
+    }
+}
+
 // What the window shows comes back from the window itself, colours and orientation kept.
 TEST_F(WindowHostTests, TheSdlWindowReadsBackWhatItShows)
 {
