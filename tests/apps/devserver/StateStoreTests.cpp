@@ -1,16 +1,18 @@
 // The local server's state in its database: a change writes only the rows it changed, a kill in
-// the middle of a write leaves every change answered before it, and a state file in the earlier
-// JSON form is read once and converted in place.
+// the middle of a write leaves every change answered before it, a refused change of the circle is
+// read back from the disk, and a state file in the earlier JSON form is read once and converted.
 #include "GatewayClient.h"
 #include "StateFile.h"
 #include "TempFolder.h"
 #include "foundation/FileUtils.h"
+#include "foundation/StringUtils.h"
 #include "support/DevServerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -200,6 +202,48 @@ TEST_F(StateStore, AnEarlierJsonStateIsReadOnceAndConverted)
     ASSERT_TRUE(server.restart().ok()) << server.serverOutput();
     EXPECT_EQ(server.serverOutput().find("converted"), std::string::npos) << "read once";
     EXPECT_EQ(gardenName(server), "In the database");
+}
+
+// A change of the circle and the player at once (a gift accepted from the inbox) that the disk
+// cannot take: both are read back from the disk, so the refused gift is still in the inbox and not
+// in the inventory; with room again it is accepted once, and a restart has it.
+TEST_F(StateStore, ARefusedChangeOfTheCircleIsUndoneFromTheDisk)
+{
+    DevServerOptions made;
+    made.stateFile = m_folder / "state.json";
+    DevServerProcess server(made);
+    ASSERT_TRUE(server.start().ok()) << server.serverOutput();
+    const auto call = [&](const char* command, Value arguments) {
+        return GatewayClient::call(server.gatewayUrl(), command, std::move(arguments));
+    };
+    const auto inboxIds = [&] {
+        std::vector<std::string> ids;
+        const Value inbox = call("requests.get", Value::array({ Value::dictionary({ { "type", "-1" } }) })).root();
+        for (const Value& request : inbox["payload"]["requestInboxVOList"].items())
+            ids.push_back(stringValueOf(request["request_id"]));
+        return ids;
+    };
+    const auto storedCount
+        = [&] { return call("bootstrap.load", Value::array()).root()["dataVO"]["user_inventory"].size(); };
+    const std::vector<std::string> before = inboxIds();
+    ASSERT_NE(std::find(before.begin(), before.end(), "711"), before.end()) << "the demo's first gift";
+    const std::size_t stored = storedCount();
+    const std::string written = StateFile::dumpJson(m_folder / "state.json").value();
+
+    ASSERT_TRUE(server.limitFileSize(16).ok());
+    EXPECT_EQ(GatewayClient::classify(call("requests.accept", Value::array({ Value("711") }))), "error 507 notify");
+    EXPECT_EQ(inboxIds(), before);
+    EXPECT_EQ(storedCount(), stored);
+    EXPECT_EQ(StateFile::dumpJson(m_folder / "state.json").value(), written);
+
+    ASSERT_TRUE(server.limitFileSize(std::nullopt).ok());
+    EXPECT_EQ(GatewayClient::classify(call("requests.accept", Value::array({ Value("711") }))), "reply");
+    server.kill();
+    ASSERT_TRUE(server.restart().ok()) << server.serverOutput();
+    const std::vector<std::string> after = inboxIds();
+    EXPECT_EQ(std::find(after.begin(), after.end(), "711"), after.end());
+    EXPECT_EQ(after.size() + 1, before.size());
+    EXPECT_EQ(storedCount(), stored + 1);
 }
 
 } // namespace
