@@ -54,6 +54,8 @@ struct Size {
 };
 
 std::optional<std::vector<Size>> g_sizes;
+// Every folder made, removed at the end whether or not the run got through.
+std::vector<std::string> g_folders;
 
 double processCpuSeconds(pid_t pid)
 {
@@ -105,6 +107,7 @@ Status prepare(Size& size)
     if (!mkdtemp(made))
         return Status::failure("cannot make a folder");
     size.folder = made;
+    g_folders.push_back(size.folder);
     const fs::path file = fs::path(size.folder) / "server-state.json";
     {
         test::DevServerProcess seeding(optionsFor(file));
@@ -221,8 +224,16 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_sizes)
+    const auto removeFolders = [] {
+        for (const std::string& folder : g_folders) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    };
+    if (!g_sizes) {
+        removeFolders();
         return 0;
+    }
     const Size& smallest = g_sizes->front();
     const double p50Small = percentile(smallest.ms, 0.5);
     const double p99Small = percentile(smallest.ms, 0.99);
@@ -241,9 +252,7 @@ int main(int argc, char** argv)
     const double p99Ratio = p99Small > 0 ? percentile(largest.ms, 0.99) / p99Small : 0;
     std::printf("  5,000 against 10: p50 %.2fx  p99 %.2fx  goal <= %.1fx %s\n", p50Ratio, p99Ratio, kGoal,
         p50Ratio <= kGoal && p99Ratio <= kGoal ? "met" : "missed");
-    for (Size& size : *g_sizes) {
-        std::error_code ignored;
-        fs::remove_all(size.folder, ignored);
-    }
+    g_sizes.reset();
+    removeFolders();
     return 0;
 }
