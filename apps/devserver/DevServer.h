@@ -63,8 +63,8 @@ public:
     HoldGate& holds() { return m_holds; }
     PlayerState& playerState() { return m_state; }
     StoreState& storeState() { return m_store; }
-    // Writes the state file (--state) when the state changed; a no-op without one. A failure says
-    // why the state is not on disk.
+    // Writes what changed of the state to the state file (--state); a no-op without one. A failure
+    // says why the change is not on disk.
     Status persistState();
     // A change of the state answered only once it is on disk: `change` runs while no other change
     // can, then the state is written; when it cannot be, the state goes back to what it was before
@@ -125,9 +125,8 @@ private:
     Status restoreState(bool& restored);
     // Seeds the player anew from the bootstrap fixture and the content's "players/NAME.json".
     Status reseedPlayer(const std::string& name);
-    // The whole state as the state file keeps it, and its restoring after a refused write.
-    Value savedState();
-    void restoreSaved(const Value& saved);
+    // After a write the disk refused: the parts the change may have touched, as the disk holds them.
+    void undoUnsaved();
     void handle(const HttpRequest& request, HttpResponse& response, Route route);
     Answer answerGateway(
         const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature, ReplayGuard::Verdict replay);
@@ -148,6 +147,7 @@ private:
     StoreState m_store;
     StateFile m_stateFile;
     std::mutex m_commitMutex; // one change and its write at a time (commitChange)
+    std::uint64_t m_socialWritten = ~std::uint64_t { 0 }; // the circle's changes() when last written
     AmfGateway m_gateway;
     SlowPeerGuard m_guard;
     ReplayGuard m_replays;

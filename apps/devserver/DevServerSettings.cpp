@@ -37,10 +37,13 @@ const char* DevServerSettings::usage()
            "         [--salt TEXT | --salt-file FILE] [--client-versions X.Y] [--server-time SECONDS]\n"
            "         [--log FILE] [--fault JSON ...] [--env KEY=VALUE ...] [--max-body BYTES]\n"
            "         [--io-timeout SECONDS] [--state FILE] [--player NAME|demo] [--quiet]\n"
+           "       tessaly-devserver --dump-state FILE\n"
            "Serves on 127.0.0.1 and prints its address (http://127.0.0.1:PORT) as the first line.\n"
            "A fresh state plays a new player at the start of the tutorial (players/tutorial.json);\n"
            "--player demo plays the demo garden (a level-3 player whose tutorial is done), --player NAME\n"
-           "the content's players/NAME.json.\n";
+           "the content's players/NAME.json.\n"
+           "--state FILE keeps the state in an SQLite database at FILE (a JSON FILE of an earlier\n"
+           "server is converted once); --dump-state FILE prints the state it holds as JSON.\n";
 }
 
 bool DevServerSettings::isPlayerName(std::string_view name)

@@ -308,47 +308,71 @@ Status DevServer::restoreState(bool& restored)
     m_state.restore(saved["player"]);
     m_gateway.socialState().restore(saved["social"]);
     m_store.restore(saved["store"]);
+    if (m_stateFile.holdsJson()) {
+        // The JSON form the server kept before: read this once, from here on the database.
+        if (Status converted = m_stateFile.convert(saved); !converted)
+            return Status::failure("--state: " + converted.error());
+        std::fprintf(stderr,
+            "tessaly-devserver: converted %s from JSON to its database (read once; "
+            "tessaly-devserver --dump-state FILE prints it as JSON)\n",
+            m_stateFile.path().c_str());
+    }
+    m_socialWritten = m_gateway.socialState().changes();
     return {};
-}
-
-Value DevServer::savedState()
-{
-    return Value::dictionary(
-        { { "player", m_state.saved() }, { "social", m_gateway.socialState().saved() }, { "store", m_store.saved() } });
-}
-
-void DevServer::restoreSaved(const Value& saved)
-{
-    // A player seeded by the refused change goes back to unseeded; the next call seeds it again.
-    if (!saved["player"]["seeded"].asBool())
-        m_state.reset();
-    m_state.restore(saved["player"]);
-    m_gateway.socialState().restore(saved["social"]);
-    m_store.restore(saved["store"]);
 }
 
 Status DevServer::persistState()
 {
     if (!m_stateFile.isEnabled())
         return {};
-    Status written = m_stateFile.write([this] { return savedState(); });
+    // The player and the store are the player's own and small; the social circle (thousands of
+    // neighbours) is taken only when a call changed it. Counted before it is taken: a change
+    // made meanwhile is taken again next time.
+    SocialState& social = m_gateway.socialState();
+    const std::uint64_t socialChanges = social.changes();
+    std::vector<std::pair<std::string, Value>> parts { { "player", m_state.saved() }, { "store", m_store.saved() } };
+    const bool socialToo = socialChanges != m_socialWritten || !m_stateFile.holdsPart("social");
+    if (socialToo)
+        parts.emplace_back("social", social.saved());
+    Status written = m_stateFile.write(parts);
     if (!written)
         std::fprintf(stderr, "tessaly-devserver: the state file cannot be written: %s\n", written.error().c_str());
+    else if (socialToo)
+        m_socialWritten = socialChanges;
     return written;
+}
+
+void DevServer::undoUnsaved()
+{
+    // The transaction was rolled back: the disk holds the state before the change, and the parts
+    // the change may have touched are taken back from it.
+    auto player = m_stateFile.committedPart("player");
+    const Value playerPart = player && *player ? **player : Value::dictionary({ { "seeded", Value(false) } });
+    // A player seeded by the refused change goes back to unseeded; the next call seeds it again.
+    if (!playerPart["seeded"].isBool() || !playerPart["seeded"].asBool())
+        m_state.reset();
+    m_state.restore(playerPart);
+    auto store = m_stateFile.committedPart("store");
+    m_store.restore(store && *store ? **store : Value::dictionary());
+    SocialState& social = m_gateway.socialState();
+    if (social.changes() != m_socialWritten) {
+        auto held = m_stateFile.committedPart("social");
+        social.reset();
+        if (held && *held)
+            social.restore(**held);
+        m_socialWritten = held && *held ? social.changes() : m_socialWritten;
+    }
 }
 
 Status DevServer::commitChange(const std::function<void()>& change)
 {
     std::lock_guard commit(m_commitMutex);
-    if (!m_stateFile.isEnabled()) {
-        change();
-        return {};
-    }
-    const Value before = savedState();
     change();
+    if (!m_stateFile.isEnabled())
+        return {};
     Status written = persistState();
     if (!written)
-        restoreSaved(before);
+        undoUnsaved();
     return written;
 }
 

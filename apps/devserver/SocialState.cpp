@@ -52,6 +52,7 @@ std::vector<Value>::iterator findBy(Value& list, const char* key, const std::str
 void SocialState::seed(const Value& fixtureReply)
 {
     std::lock_guard lock(m_mutex);
+    noteChange();
     const Value& payload = fixtureReply["payload"];
     const Value& others = payload["nonNeighbors"];
     m_neighbours = listOrEmpty(payload["neighbors"]["list"]);
@@ -70,6 +71,7 @@ bool SocialState::isSeeded() const
 void SocialState::reset()
 {
     std::lock_guard lock(m_mutex);
+    noteChange();
     m_seeded = false;
     m_neighbours = m_community = m_pendingIn = m_pendingOut = m_materialRequests = m_giftsSent = m_giftsDelivered
         = Value::array();
@@ -131,6 +133,7 @@ Value SocialState::pendingOut() const
 Value SocialState::answerRequest(const Value& arguments, bool accept)
 {
     std::lock_guard lock(m_mutex);
+    noteChange();
     const std::string requestId = stringValueOf(arguments.at(0));
     auto found = findBy(m_pendingIn, "req_id", requestId);
     if (requestId.empty() || found == m_pendingIn.mutableItems().end())
@@ -145,6 +148,7 @@ Value SocialState::answerRequest(const Value& arguments, bool accept)
 Value SocialState::sendRequests(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);
+    noteChange();
     const Value& ids = arguments.at(0);
     std::vector<std::string> wanted;
     if (ids.isArray())
@@ -168,6 +172,7 @@ Value SocialState::sendWithPlayId(
     const Value& arguments, std::int64_t allowed, std::int64_t windowHours, std::int64_t now)
 {
     std::lock_guard lock(m_mutex);
+    noteChange();
     const std::string playId = stringValueOf(arguments.at(0));
     auto found = findBy(m_community, "play_id", playId, true);
     if (playId.empty() || found == m_community.mutableItems().end())
@@ -220,6 +225,7 @@ void SocialState::restore(const Value& saved)
     if (!saved.isKeyed() || !saved["seeded"].isBool() || !saved["seeded"].asBool())
         return;
     std::lock_guard lock(m_mutex);
+    noteChange();
     const auto list = [&](const char* key) { return saved[key].isArray() ? saved[key].deepCopy() : Value::array(); };
     m_neighbours = list("neighbours");
     m_community = list("community");

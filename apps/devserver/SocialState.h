@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -79,6 +80,10 @@ public:
 
     // What survives a restart of the server; fields added to the circle join both.
     Value saved() const;
+    // Counts the calls that may have changed the circle (every one that is not const), so the
+    // state file takes the circle again only after one: with thousands of neighbours it is most
+    // of the state, and most changes leave it as it was.
+    std::uint64_t changes() const { return m_changes.load(std::memory_order_acquire); }
     void restore(const Value& saved);
     // "requests.askForMaterial" [dids, user ids]: each pair lands in that neighbour's inbox; the
     // answer's payload lists under "already_requested" every neighbour asked for materials on this
@@ -101,6 +106,9 @@ public:
 
 private:
     Value replyLocked() const;
+    void noteChange() { m_changes.fetch_add(1, std::memory_order_acq_rel); }
+
+    std::atomic<std::uint64_t> m_changes { 0 };
 
     mutable std::mutex m_mutex;
     bool m_seeded = false;

@@ -45,6 +45,7 @@ Value SocialState::sendGift(
     const Value ids = asked.isArray() ? asked : Value::array({ asked });
 
     std::lock_guard lock(m_mutex);
+    noteChange();
     std::set<std::string> neighbours;
     for (const Value& neighbour : m_neighbours.items())
         neighbours.insert(stringValueOf(neighbour["uid"]));

@@ -52,6 +52,7 @@ void addCounter(PlayerState& player, const char* key, std::int64_t change)
 void SocialState::seedInbox(const Value& requestsFixture, const Value& gardensFixture)
 {
     std::lock_guard lock(m_mutex);
+    noteChange();
     const Value& payload = requestsFixture["payload"];
     m_inbox = Value::array();
     m_challengesReceived = Value::array();
@@ -92,6 +93,7 @@ Value SocialState::answerInboxRequest(
     Value request;
     {
         std::lock_guard lock(m_mutex);
+        noteChange();
         auto& items = m_inbox.mutableItems();
         auto found = std::find_if(items.begin(), items.end(),
             [&](const Value& r) { return !requestId.empty() && stringValueOf(r["request_id"]) == requestId; });
@@ -133,6 +135,7 @@ Value SocialState::answerInboxRequest(
         Value item;
         {
             std::lock_guard lock(m_mutex);
+            noteChange();
             item = m_giftCatalogues["gifts"][giftId].deepCopy();
         }
         // A gift of energy gives what its title says at once; the reply's progress record brings
@@ -151,12 +154,14 @@ Value SocialState::answerInboxRequest(
         Value definition;
         {
             std::lock_guard lock(m_mutex);
+            noteChange();
             definition = m_giftCatalogues["decorations"][giftId].deepCopy();
         }
         Value stored = definition.isNullish() ? Value() : player.storeGift(giftId, serverTime);
         if (stored.isNullish()) {
             // The request stays in the inbox: nothing was given.
             std::lock_guard lock(m_mutex);
+            noteChange();
             m_inbox.append(std::move(request));
             return ReplyEnvelope::refusal(kUnknownItem, "no building " + giftId + " to give");
         }
@@ -179,6 +184,7 @@ Value SocialState::answerChallenge(const Value& arguments)
 {
     const std::string id = stringValueOf(arguments.at(0));
     std::lock_guard lock(m_mutex);
+    noteChange();
     auto& received = m_challengesReceived.mutableItems();
     auto found = std::find_if(
         received.begin(), received.end(), [&](const Value& c) { return stringValueOf(c["challenge_id"]) == id; });
@@ -207,6 +213,7 @@ Value SocialState::sendChallenge(const Value& arguments, const std::string& send
     if (!missionKnown)
         return ReplyEnvelope::refusal(kUnknownItem, "no mission " + mission);
     std::lock_guard lock(m_mutex);
+    noteChange();
     const bool neighbour = receiver != sender
         && std::any_of(m_neighbours.items().begin(), m_neighbours.items().end(),
             [&](const Value& n) { return stringValueOf(n["uid"]) == receiver; });
@@ -232,6 +239,7 @@ Value SocialState::loadGarden(const Value& arguments, PlayerState& player, std::
     bool rewarded = false;
     {
         std::lock_guard lock(m_mutex);
+        noteChange();
         const Value& stored = m_gardens[owner];
         if (owner.empty() || !stored.isKeyed())
             return ReplyEnvelope::refusal(kUnknownItem, "no garden of " + owner);
@@ -269,6 +277,7 @@ Value SocialState::likeGarden(const Value& arguments, const std::string& visitor
 {
     const std::string owner = stringValueOf(arguments.at(0));
     std::lock_guard lock(m_mutex);
+    noteChange();
     const Value& stored = m_gardens[owner];
     if (owner.empty() || !stored.isKeyed())
         return ReplyEnvelope::refusal(kUnknownItem, "no garden of " + owner);

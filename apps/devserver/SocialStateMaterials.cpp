@@ -24,6 +24,7 @@ Value listArgument(const Value& arguments, std::size_t index)
 Value SocialState::askForMaterial(const Value& arguments, std::int64_t serverTime)
 {
     std::lock_guard lock(m_mutex);
+    noteChange();
     const std::int64_t today = serverDay(serverTime);
     const Value dids = listArgument(arguments, 0);
     const Value users = listArgument(arguments, 1);

@@ -2,6 +2,7 @@
 // Prints "http://127.0.0.1:<port>" as its first line, then serves until SIGINT or SIGTERM.
 
 #include "DevServer.h"
+#include "StateFile.h"
 #include "foundation/ConsoleLog.h"
 
 #include <malloc.h>
@@ -43,6 +44,22 @@ int main(int argc, char** argv)
             std::fputs(DevServerSettings::usage(), stdout);
             return 0;
         }
+    }
+    // The state a --state file holds, as JSON, for the tools and tests that read it; the file
+    // may be in use by a running server.
+    if (!arguments.empty() && arguments[0] == "--dump-state") {
+        if (arguments.size() != 2) {
+            std::fprintf(stderr, "tessaly-devserver: --dump-state takes one FILE\n%s", DevServerSettings::usage());
+            return 2;
+        }
+        auto json = StateFile::dumpJson(arguments[1]);
+        if (!json) {
+            std::fprintf(stderr, "tessaly-devserver: --dump-state: %s\n", json.error().c_str());
+            return 1;
+        }
+        std::fwrite(json->data(), 1, json->size(), stdout);
+        std::fputc('\n', stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     auto settings = DevServerSettings::fromArguments(arguments);
     if (!settings) {

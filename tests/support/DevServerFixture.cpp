@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,47 @@ fs::path DevServerProcess::executable()
     if (const char* given = std::getenv("TESSALY_DEVSERVER"); given && *given)
         return given;
     return siblingProgram("tessaly-devserver");
+}
+
+Result<nlohmann::json> DevServerProcess::savedState(const fs::path& stateFile)
+{
+    using Answer = Result<Json>;
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        return Answer::failure("cannot make a pipe");
+    std::string program = executable().string();
+    std::string option = "--dump-state";
+    std::string file = stateFile.string();
+    char* argv[] = { program.data(), option.data(), file.data(), nullptr };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    if (pid < 0) {
+        ::close(output[0]);
+        return Answer::failure("cannot start " + program);
+    }
+    std::string text;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(output[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Answer::failure("tessaly-devserver --dump-state " + file + " failed");
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded())
+        return Answer::failure("tessaly-devserver --dump-state " + file + " printed no JSON");
+    return json;
 }
 
 fs::path DevServerProcess::demoContentFolder()

@@ -69,6 +69,8 @@ public:
     // one, and returns once it answers. The request log, faults and holds start empty.
     Status restart();
     bool isRunning() const { return m_pid > 0; }
+    // The server's process id (for its processor time), -1 when it is not running.
+    pid_t pid() const { return m_pid; }
     // Bounds the size of every file the running server writes (RLIMIT_FSIZE), as a full disk
     // would: a write past it fails. None lifts the bound. The next start has none.
     Status limitFileSize(std::optional<std::uint64_t> bytes);
@@ -132,6 +134,9 @@ public:
 
     static std::filesystem::path executable();
     static std::filesystem::path demoContentFolder();
+    // The state a --state file holds, as the JSON `tessaly-devserver --dump-state FILE` prints
+    // ({"player", "social", "store"}); the file may be in use by a running server.
+    static Result<Json> savedState(const std::filesystem::path& stateFile);
 
 private:
     Result<std::string> control(std::string_view method, std::string_view path, const std::string& body = {});

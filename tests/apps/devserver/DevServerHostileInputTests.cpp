@@ -6,6 +6,7 @@
 #include "GatewayClient.h"
 #include "SavedState.h"
 #include "SocialState.h"
+#include "StateFile.h"
 #include "StoreState.h"
 #include "TempFolder.h"
 #include "foundation/FileUtils.h"
@@ -261,8 +262,8 @@ protected:
         DevServer first(settings("tutorial"));
         ASSERT_TRUE(first.start().ok());
         first.stop();
-        auto text = readTextFile(m_folder / "state.json");
-        ASSERT_TRUE(text);
+        auto text = StateFile::dumpJson(m_folder / "state.json");
+        ASSERT_TRUE(text) << text.error();
         m_saved = Json::parse(*text);
     }
 
@@ -283,7 +284,12 @@ protected:
         auto text = readTextFile(m_folder / "state.json");
         return text ? *text : std::string();
     }
-    Json readState() { return Json::parse(stateText(), nullptr, false); }
+    // The state the server keeps, as JSON.
+    Json readState()
+    {
+        auto text = StateFile::dumpJson(m_folder / "state.json");
+        return text ? Json::parse(*text, nullptr, false) : Json();
+    }
 
     test::TempFolder m_folder;
     Json m_saved;

@@ -6,6 +6,7 @@
 #include "EncodedReceipt.h"
 #include "GatewayClient.h"
 #include "SavedState.h"
+#include "StateFile.h"
 #include "TempFolder.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
@@ -70,9 +71,10 @@ protected:
             issued[entry.value("receipt", "")] = entry.value("credited", false);
         return issued;
     }
+    // The state the server keeps, as the JSON its dump prints.
     std::string stateText() const
     {
-        auto text = readTextFile(m_folder / "state.json");
+        auto text = devserver::StateFile::dumpJson(m_folder / "state.json");
         return text ? *text : std::string();
     }
 
@@ -219,7 +221,7 @@ protected:
     }
     Json readState() const
     {
-        auto text = readTextFile(m_folder / "state.json");
+        auto text = devserver::StateFile::dumpJson(m_folder / "state.json");
         return text ? Json::parse(*text, nullptr, false) : Json();
     }
 

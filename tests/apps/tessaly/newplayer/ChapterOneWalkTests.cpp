@@ -172,7 +172,11 @@ protected:
         return options;
     }
 
-    Json stateFile() const { return Json::parse(readText(m_folder.root() / "server-state.json"), nullptr, false); }
+    Json stateFile() const
+    {
+        auto state = DevServerProcess::savedState(m_folder.root() / "server-state.json");
+        return state ? *state : Json();
+    }
 
     TempHome m_folder;
 };
