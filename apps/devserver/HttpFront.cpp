@@ -40,7 +40,48 @@ const char* reasonPhrase(int status)
     switch (status) {
     case 400: return "Bad Request";
     case 414: return "URI Too Long";
+    case 501: return "Not Implemented";
     default: return "Error";
+    }
+}
+
+// The framing a whole head asks for: one Transfer-Encoding of exactly "chunked" or none (anything
+// else the server cannot read, so it is answered 501 rather than left unanswered), and a Host
+// with HTTP/1.1.
+std::optional<HeadRefusal> framingRefusal(
+    std::string_view version, const std::vector<std::string_view>& transferEncodings, bool hasHost)
+{
+    if (transferEncodings.size() > 1)
+        return HeadRefusal { 501, "only one Transfer-Encoding header is served" };
+    if (transferEncodings.size() == 1) {
+        std::string_view coding = transferEncodings.front();
+        while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t'))
+            coding.remove_prefix(1);
+        while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+            coding.remove_suffix(1);
+        constexpr std::string_view chunked = "chunked";
+        if (coding.size() != chunked.size()
+            || !std::equal(coding.begin(), coding.end(), chunked.begin(),
+                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return HeadRefusal { 501,
+                "the transfer coding \"" + std::string(coding.substr(0, 64)) + "\" is not served" };
+    }
+    if (version == "HTTP/1.1" && !hasHost)
+        return HeadRefusal { 400, "an HTTP/1.1 request names its Host" };
+    return std::nullopt;
+}
+
+// Reads and drops what already came on a connection about to close (nothing more is waited
+// for), so the close does not reset the answer before the peer reads it.
+void dropWhatCame(int fd)
+{
+    char buffer[4096];
+    std::size_t dropped = 0;
+    while (dropped < kDrainBytes) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        dropped += static_cast<std::size_t>(got);
     }
 }
 
@@ -534,7 +575,12 @@ void HttpFront::peekHead(Pending& pending, bool hangUp)
         MHD_add_connection(m_daemon, fd, reinterpret_cast<const sockaddr*>(&address), length);
         return;
     }
-    const HeadRefusal& refusal = pending.scanner.refusal();
+    refuseHead(pending, pending.scanner.refusal());
+}
+
+void HttpFront::refuseHead(Pending& pending, const HeadRefusal& refusal)
+{
+    const int fd = pending.fd;
     if (m_onRefused)
         m_onRefused(refusal, pending.scanner.requestLineStart(256));
     const std::string body = refusal.reason + "\n";
@@ -579,16 +625,32 @@ bool HttpFront::answerFromHead(Pending& pending)
         }
         return std::nullopt;
     };
+    std::vector<std::string_view> codings;
+    for (std::size_t at = requestLine.size() + 2; at < headLength - 2;) {
+        const std::size_t end = head.find("\r\n", at);
+        const std::string_view line = head.substr(at, end - at);
+        at = end + 2;
+        constexpr std::string_view name = "transfer-encoding";
+        if (line.find(':') == name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            }))
+            codings.push_back(line.substr(name.size() + 1));
+    }
+    // Every request is answered: a coding this server cannot read 501, an HTTP/1.1 head without
+    // a Host 400; the connection then closes.
+    if (const auto refusal
+        = framingRefusal(requestLine.substr(requestLine.rfind(' ') + 1), codings, field("Host").has_value())) {
+        refuseHead(pending, *refusal);
+        return true;
+    }
     const auto length = field("Content-Length");
-    const bool chunked = field("Transfer-Encoding").has_value();
+    const bool chunked = !codings.empty();
     const bool announcesBody = (length && !length->empty() && *length != "0") || chunked;
     const bool takesBody = method == "POST" || method == "PUT";
     const bool catchAll = route && !route->pattern.empty() && route->pattern.back() == '*';
-    // A length that is no number, or an HTTP/1.1 head without a host, is libmicrohttpd's to refuse.
+    // A length that is no number is libmicrohttpd's to refuse.
     if (length && !length->empty()
         && !std::all_of(length->begin(), length->end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    if (requestLine.substr(requestLine.rfind(' ') + 1) == "HTTP/1.1" && !field("Host"))
         return false;
 
     // What libmicrohttpd and the routes would answer anyway, without a worker or a parse: a
@@ -773,7 +835,8 @@ bool HttpFront::refuseBody(MHD_Connection* connection, Exchange& exchange, int s
 {
     // libmicrohttpd takes an answer before the body or once it is whole, not in between: the
     // refusal is written on the connection as it stands (nothing else was sent on it but perhaps
-    // a whole "100 Continue") and the write side closed; the rest of the body is dropped.
+    // a whole "100 Continue"), what already came is dropped and the connection closes at once: a
+    // peer that goes on dripping holds no place in the table after its answer.
     exchange.phase = Exchange::Phase::Answered;
     exchange.answeredOnTheSocket = true;
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -785,10 +848,11 @@ bool HttpFront::refuseBody(MHD_Connection* connection, Exchange& exchange, int s
         + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
         + "\r\nConnection: close\r\n\r\n" + body;
     if (::send(info->connect_fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-        != static_cast<ssize_t>(answer.size()))
-        return false;
-    ::shutdown(info->connect_fd, SHUT_WR);
-    return true;
+        == static_cast<ssize_t>(answer.size())) {
+        ::shutdown(info->connect_fd, SHUT_WR);
+        dropWhatCame(info->connect_fd);
+    }
+    return false;
 }
 
 bool HttpFront::answerNow(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason)

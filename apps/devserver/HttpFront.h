@@ -141,6 +141,8 @@ private:
         std::size_t* uploadSize);
     bool refuseBody(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
     bool answerNow(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
+    // Answers a refused head with its reason, logs it and closes the connection after a moment's drain.
+    void refuseHead(Pending& pending, const HeadRefusal& refusal);
     bool dispatch(MHD_Connection* connection, Exchange& exchange);
     bool queue(MHD_Connection* connection, Exchange& exchange);
 

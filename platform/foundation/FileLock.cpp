@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,14 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& path, std::optio
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0)
         return Result<FileLock>::failure("cannot open " + path.string() + ": " + std::strerror(errno));
+    // A hard link is the file it links to under another name: writing the pid would truncate
+    // that file. Only a plain file of its own name is taken, checked on what was opened.
+    struct stat opened { };
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+        ::close(fd);
+        return Result<FileLock>::failure("cannot lock " + path.string()
+            + ": it is not a file of its own (a link to another file, or not a plain file)");
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         const pid_t holder = error == EWOULDBLOCK ? writtenPid(fd) : 0;

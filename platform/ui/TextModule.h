@@ -44,8 +44,14 @@ public:
     // Starts that load on a thread of its own, which then starts the font map's loading; engine()
     // waits for it rather than starting a second one.
     static void startLoading();
-    // A module at `path`, loaded and asked for its engine: for the failures.
+    // A module at `path`, checked, loaded and asked for its engine: for the failures.
     static Result<TextEngine*> load(const std::filesystem::path& path);
+    // What is checked before a module is mapped: a whole ELF shared object of this machine (every
+    // segment and header inside the file: a cut one would fault on first touch) carrying the
+    // build id of the module built with this program.
+    static Status check(const std::filesystem::path& path);
+    // The build id (hex) of the module built with this program; empty when the linker gave none.
+    static std::string_view buildId();
 };
 
 } // namespace tessaly

@@ -180,8 +180,7 @@ Status checkAdvance(const ScriptCommand& c)
 
 Status runAdvance(ScriptContext& context, const ScriptCommand& c)
 {
-    context.advance(*StepWords::number(c.args[0]));
-    return {};
+    return context.advance(*StepWords::number(c.args[0]));
 }
 
 Status checkOneWord(const ScriptCommand& c)

@@ -262,39 +262,61 @@ bool ScriptContext::onlyHeldRepliesOnTheirWay() const
     return held && UrlSession::shared().runningCount() <= static_cast<std::size_t>(*held);
 }
 
-void ScriptContext::letRepliesIn()
+bool ScriptContext::letRepliesIn(std::chrono::steady_clock::time_point until)
 {
     RunLoop& runLoop = loop();
     // The local server answers in milliseconds of real time, so a reply on its way arrives before
     // the clock moves on; otherwise a jump of the manual clock would time out a request the server
     // was answering. The clock moves again once every request in flight is one the local server
     // holds back on purpose, which the script releases when it chooses. How long the machine takes
-    // does not matter; real time only guards against a hang.
+    // does not matter; real time only guards against a hang, and a stop (SIGTERM, the window
+    // closed) is heard while waiting.
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     const bool steered = server().ok();
     while (!m_stopped && busy()) {
-        const double waited = std::chrono::duration<double>(Clock::now() - started).count();
-        if (steered ? onlyHeldRepliesOnTheirWay() : waited >= replyGraceSeconds)
-            return;
-        if (waited >= realTimeoutSeconds)
-            return;
+        const auto now = Clock::now();
+        if (now >= until)
+            return false;
+        if (steered && onlyHeldRepliesOnTheirWay())
+            return true;
+        if (!steered && std::chrono::duration<double>(now - started).count() >= replyGraceSeconds)
+            return false;
         runLoop.runOnce(0.005);
+        if (m_frameHook && !m_frameHook())
+            m_stopped = true;
     }
+    return true;
 }
 
-void ScriptContext::advance(double seconds)
+Status ScriptContext::advance(double seconds)
 {
     RunLoop& runLoop = loop();
-    const double end = runLoop.time() + seconds;
+    const double start = runLoop.time();
+    const double end = start + seconds;
+    using Clock = std::chrono::steady_clock;
+    // One allowance of real time for the whole advance, however many steps it takes: letting
+    // replies in and the steps themselves. A reply that trickles in (a byte a second) is waited
+    // for within it and then meets its time-out on the game's clock like any other.
+    const auto budget = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realTimeoutSeconds));
+    const auto until = Clock::now() + budget;
+    bool waitForReplies = true;
     while (runLoop.time() < end - 1e-9) {
-        if (runLoop.clock().isManual())
-            letRepliesIn();
+        if (runLoop.clock().isManual() && waitForReplies)
+            waitForReplies = letRepliesIn(until);
+        if (m_stopped)
+            break;
+        if (Clock::now() >= until)
+            return Status::failure("advance " + std::to_string(std::lround(seconds)) + " reached only "
+                + std::to_string(std::lround(runLoop.time() - start)) + " s within "
+                + std::to_string(std::lround(realTimeoutSeconds)) + " s of real time"
+                + (networkBusy() ? " (a request is still waiting for its reply)" : ""));
         runLoop.advance(std::min(tickSeconds, end - runLoop.time()));
         pump();
         if (!runLoop.clock().isManual() || m_stopped)
             break;
     }
+    return {};
 }
 
 } // namespace tessaly

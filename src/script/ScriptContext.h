@@ -6,6 +6,7 @@
 #include "script/ServerControl.h"
 #include "ui/Geometry.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -88,8 +89,10 @@ public:
     // Moves the clock by `seconds` in steps of tickSeconds, pumping between them. Before each
     // step, replies on their way and probed jobs are let in first, whatever they take in real
     // time, until every request in flight is one the local server holds back on purpose (without
-    // a local server to ask, for at most replyGraceSeconds of real time).
-    void advance(double seconds);
+    // a local server to ask, for at most replyGraceSeconds of real time). The whole advance
+    // takes at most realTimeoutSeconds of real time: past it, it fails saying how far the clock
+    // came. A stop (the frame hook answering false) ends it at once.
+    Status advance(double seconds);
     bool networkBusy() const;
     // Work off the main thread whose answer the game waits for (a scene archive's unpack): while a
     // probe answers true, waits and advances hold the clock as for a reply on its way, so times
@@ -113,7 +116,9 @@ private:
     std::optional<long long> heldReplies() const;
     // No probed job runs and every request in flight is held by the local server.
     bool onlyHeldRepliesOnTheirWay() const;
-    void letRepliesIn();
+    // Lets replies on their way in, until `until` at the latest; false when one is still on its
+    // way past that or past the grace (the rest of the advance then moves without waiting).
+    bool letRepliesIn(std::chrono::steady_clock::time_point until);
 
     std::function<Window*()> m_window;
     std::function<Status(const std::filesystem::path&)> m_screenshot;

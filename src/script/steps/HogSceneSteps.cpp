@@ -215,7 +215,8 @@ Status runTapListed(ScriptContext& context, const ScriptCommand& c)
             break;
         if (Status tapped = tapListedOnce(context); !tapped)
             return tapped;
-        context.advance(every);
+        if (Status moved = context.advance(every); !moved)
+            return moved;
     }
     return {};
 }

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tessaly::devserver {
 namespace {
@@ -274,6 +275,32 @@ TEST_F(FrontInProcess, ARequestWaitingForAWorkerIsNeverCutByTheGuard)
     EXPECT_EQ(statusOf(waiting.receiveAll()), 200);
     for (auto& peer : busy)
         EXPECT_EQ(statusOf(peer->receiveAll()), 200);
+}
+
+// Every request is answered: a transfer coding the server cannot read 501, an HTTP/1.1 head
+// without a Host 400, and the connection then ends; the server serves on.
+TEST_F(FrontOfTheRealServer, EveryFramingIsAnswered)
+{
+    struct Case {
+        std::string head;
+        int status;
+    };
+    const std::string post = "POST /amf HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const Case cases[] = {
+        { post + "Transfer-Encoding: identity\r\nContent-Length: 5\r\n\r\n12345", 501 },
+        { post + "Transfer-Encoding: gzip\r\n\r\n5\r\n12345\r\n0\r\n\r\n", 501 },
+        { post + "Transfer-Encoding: xchunked\r\n\r\n5\r\n12345\r\n0\r\n\r\n", 501 },
+        { post + "Transfer-Encoding: chunked, identity\r\n\r\n5\r\n12345\r\n0\r\n\r\n", 501 },
+        { post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n12345\r\n0\r\n\r\n", 501 },
+        { "GET /environment.plist HTTP/1.1\r\n\r\n", 400 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head.substr(0, 90));
+        const std::string answer = exchange(c.head);
+        EXPECT_EQ(statusOf(answer), c.status) << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+    }
+    EXPECT_EQ(statusOf(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
 }
 
 // The Range value's own reading, case by case.

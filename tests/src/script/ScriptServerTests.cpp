@@ -6,6 +6,9 @@
 #include "script/ServerControl.h"
 #include "support/DevServerFixture.h"
 #include "support/LoopbackServer.h"
+#include "window/StopSignals.h"
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,63 @@ TEST_F(ScriptServerTest, AnAdvanceWaitsForASlowReplyButNotForAHeldOne)
     EXPECT_DOUBLE_EQ(loop().time(), start + 2) << "time moved on past the held reply";
     ASSERT_TRUE(server().releaseAll());
     ASSERT_TRUE(m_player.runText("wait notification fetched\n").ok());
+}
+
+// A reply that never comes (a peer dripping it a byte at a time) holds an advance only within
+// the advance's one allowance of real time, however many steps of the clock it has; a year's
+// advance with nothing on its way ends there as well. Each fails saying how far the clock came.
+TEST_F(ScriptServerTest, AnAdvanceEndsWithinItsRealTimeWhateverItWaitsFor)
+{
+    LoopbackServer peer;
+    peer.setReply("/drip", LoopbackServer::Reply::text("late").held());
+    struct Case {
+        const char* name;
+        const char* step;
+        bool replyOnItsWay;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "a reply that does not come", "advance 60\n", true, "still waiting for its reply" },
+        { "a year with nothing on its way", "advance 31536000\n", false, "advance 31536000 reached only" },
+    };
+    m_context.realTimeoutSeconds = 0.3;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        if (item.replyOnItsWay)
+            UrlSession::shared().start(UrlRequest(peer.url("/drip")), {});
+        const double start = loop().time();
+        const auto outcome = m_player.runText(item.step);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.message.find(item.says), std::string::npos) << outcome.message;
+        if (item.replyOnItsWay)
+            EXPECT_EQ(loop().time(), start) << "the clock moved with the reply on its way";
+        else
+            EXPECT_LT(loop().time() - start, 31536000.0);
+        UrlSession::shared().cancelAll();
+        peer.release(4);
+    }
+}
+
+// SIGTERM ends an advance that waits for a reply, as closing the window does: the program's stop
+// signals reach the frame hook from the wait itself.
+TEST_F(ScriptServerTest, SigtermIsHeardWhileAReplyIsAwaited)
+{
+    LoopbackServer peer;
+    peer.setReply("/drip", LoopbackServer::Reply::text("late").held());
+    m_context.realTimeoutSeconds = 600;
+    bool closing = false;
+    StopSignals signals(loop(), [&](int) { closing = true; });
+    ASSERT_TRUE(signals.isInstalled());
+    m_context.setFrameHook([&] { return !closing; });
+    UrlSession::shared().start(UrlRequest(peer.url("/drip")), {});
+    const double start = loop().time();
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    m_player.runText("advance 60\n");
+    EXPECT_TRUE(m_context.isStopped());
+    EXPECT_EQ(signals.received(), SIGTERM);
+    EXPECT_EQ(loop().time(), start);
+    UrlSession::shared().cancelAll();
+    peer.release();
 }
 
 TEST_F(ScriptServerTest, OnlyTheLocalEnvironmentIsSteered)
