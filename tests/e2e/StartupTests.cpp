@@ -103,7 +103,13 @@ TEST_F(StartupTest, AHeldReplyHoldsStartUpUntilItIsReleased)
     // The reply is held: time may pass, start-up stays where it is.
     auto outcome = session().runScript("server held 1 within 20\nadvance 30\nexpect state ready false\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
-    EXPECT_EQ(commandsIn(server()).back(), "bootstrap.load");
+    // No start-up command after the held one (the push registration goes out on its own time).
+    std::vector<std::string> startup;
+    for (const auto& command : commandsIn(server()))
+        if (std::find(kStartupCommands.begin(), kStartupCommands.end(), command) != kStartupCommands.end())
+            startup.push_back(command);
+    ASSERT_FALSE(startup.empty());
+    EXPECT_EQ(startup.back(), "bootstrap.load") << joined(startup);
     outcome = session().runScript("server release\nwait notification system_ready within 300\nclose-start-popups\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_FALSE(session().exitStatus());
