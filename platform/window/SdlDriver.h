@@ -29,8 +29,8 @@ public:
     SDL_Window* window() const { return m_window; }
 
     // A notice on the desktop when there is no game window to show it in (a second launch);
-    // answers false when none could be shown.
-    static bool showNotice(const std::string& title, const std::string& text);
+    // the reason when none could be shown.
+    static Status showNotice(const std::string& title, const std::string& text);
 
 private:
     Point toPoints(int x, int y) const;
