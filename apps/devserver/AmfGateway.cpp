@@ -7,6 +7,7 @@
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -628,6 +629,14 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         return community->deepCopy();
     }
     if (command == kSendWithPlayId) {
+        // Play IDs are compared with their case ignored.
+        const auto folded = [](std::string id) {
+            std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            return id;
+        };
+        const std::string own = stringValueOf(m_state.user()["play_id"]);
+        if (!own.empty() && folded(stringValueOf(arguments.at(0))) == folded(own))
+            return ReplyEnvelope::refusal(kOwnPlayId, "the play ID " + own + " is the player's own");
         auto bootstrap = fixture(kBootstrap);
         const Value& rules = bootstrap ? (*bootstrap)["dataVO"]["game_rules"] : Value();
         return m_social.sendWithPlayId(arguments, longLongValueOf(rules["num_invites_allowed_per_day"]),

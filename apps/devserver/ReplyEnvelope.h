@@ -20,6 +20,11 @@ enum ServerError : int {
     kReplayedRequest = 409,
     kUnknownItem = 410,
     kNotEnoughEnergy = 412,
+    // An invitation by play ID refused, each for its own reason.
+    kUnknownPlayId = 420,
+    kOwnPlayId = 421,
+    kAlreadyNeighbour = 422,
+    kNoInvitesLeft = 423,
     kServerFault = 500,
     // The change could not be saved (the state file's disk is full or failing): nothing changed,
     // and the same call may go again later.

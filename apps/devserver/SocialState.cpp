@@ -174,15 +174,17 @@ Value SocialState::sendWithPlayId(
     std::lock_guard lock(m_mutex);
     noteChange();
     const std::string playId = stringValueOf(arguments.at(0));
+    if (!playId.empty() && findBy(m_neighbours, "play_id", playId, true) != m_neighbours.mutableItems().end())
+        return ReplyEnvelope::refusal(kAlreadyNeighbour, "the play ID " + playId + " is a neighbour's");
     auto found = findBy(m_community, "play_id", playId, true);
     if (playId.empty() || found == m_community.mutableItems().end())
-        return ReplyEnvelope::refusal(kUnknownItem, "no player with the play ID " + playId);
+        return ReplyEnvelope::refusal(kUnknownPlayId, "no player with the play ID " + playId);
     if (m_invitesInWindow == 0 || now - m_inviteWindowStart > windowHours * 3600) {
         m_inviteWindowStart = now;
         m_invitesInWindow = 0;
     }
     if (m_invitesInWindow >= allowed)
-        return ReplyEnvelope::refusal(kBadArguments, "no free invites left before the window ends");
+        return ReplyEnvelope::refusal(kNoInvitesLeft, "no free invites left before the window ends");
     ++m_invitesInWindow;
     if (findBy(m_pendingOut, "uid", stringValueOf((*found)["uid"])) == m_pendingOut.mutableItems().end())
         m_pendingOut.append(recast(*found, "PendingUserVO", m_nextRequestId++));

@@ -98,7 +98,8 @@ HomeClaim claimHome(
     const int words = traditional ? 1 : 0;
     std::fprintf(stderr, "tessaly: %s (%s)\n", kAlreadyOpenText[words], taken.error().c_str());
     if (!headless)
-        SdlDriver::showNotice(kAlreadyOpenTitle[words], kAlreadyOpenText[words]);
+        if (Status shown = SdlDriver::showNotice(kAlreadyOpenTitle[words], kAlreadyOpenText[words]); !shown)
+            std::fprintf(stderr, "tessaly: %s\n", shown.error().c_str());
     return HomeClaim::AlreadyOpen;
 }
 

@@ -201,11 +201,16 @@ int SdlDriver::eventDescriptor() const
     return m_sdl ? x11ConnectionOf(*m_sdl, m_window) : -1;
 }
 
-bool SdlDriver::showNotice(const std::string& title, const std::string& text)
+Status SdlDriver::showNotice(const std::string& title, const std::string& text)
 {
     auto sdl = sdlWindowFunctions();
-    return sdl
-        && (*sdl)->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+    if (!sdl)
+        return Status::failure("SDL could not be loaded: " + sdl.error());
+    // SDL draws the box with the desktop's dialog program or, without one, with the X server's
+    // own fonts: a desktop with neither refuses it, and the caller says so on the terminal.
+    if ((*sdl)->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) != 0)
+        return Status::failure(std::string("SDL could not show a message box: ") + (*sdl)->SDL_GetError());
+    return {};
 }
 
 } // namespace tessaly

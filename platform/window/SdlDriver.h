@@ -34,8 +34,8 @@ public:
     long requestsInFlight() const { return m_boxSender.requestsInFlight(); }
 
     // A notice on the desktop when there is no game window to show it in (a second launch);
-    // answers false when none could be shown.
-    static bool showNotice(const std::string& title, const std::string& text);
+    // the reason when none could be shown.
+    static Status showNotice(const std::string& title, const std::string& text);
 
 private:
     Point toPoints(int x, int y) const;

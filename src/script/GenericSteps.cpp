@@ -10,6 +10,7 @@
 #include "script/TouchSteps.h"
 #include "script/ViewSelector.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ReadableText.h"
 #include "ui/Screen.h"
@@ -267,13 +268,48 @@ void GenericSteps::installState(ScriptContext& context)
     // field with the nearest named view around it and the layout it belongs to, back to front; a
     // label also tells how many of the screen's pixels high its font is drawn. A reader checks the
     // edition's words here (that no English is left) and that a phone's texts are big enough.
+    // A label's entry names, under "over", a picture drawn in front of its words (a badge or
+    // an icon laid over a title): a tenth of the words' box or more under it.
     context.setStateProvider("texts", [&context] {
         Value texts = Value::array();
         const double pixelsPerPoint = Screen::main().scale();
+        // The words' box of each listed label and every shown picture, in drawing order.
+        struct Drawn {
+            Rect box;
+            std::size_t order;
+            std::size_t entry; // the label's entry in `texts`
+            View* view;
+            // The nearest view loaded from a layout around it: a picture of another screen or
+            // popup over the label covers it on purpose.
+            View* layout;
+        };
+        std::vector<Drawn> words, pictures;
+        std::size_t order = 0;
+        const auto wordsBox = [](const Label& label) {
+            const Rect frame = label.convertRectTo(label.bounds(), nullptr);
+            const double scale = label.bounds().width() > 0 ? frame.size.width / label.bounds().width() : 1;
+            const Size fits = label.sizeThatFits({ label.bounds().width(), 100000 });
+            const double w = std::min(frame.size.width, fits.width * scale);
+            const double h = std::min(frame.size.height, fits.height * scale);
+            double x = frame.origin.x;
+            if (label.textAlignment() == TextAlignment::Center)
+                x += (frame.size.width - w) / 2;
+            else if (label.textAlignment() == TextAlignment::Right)
+                x += frame.size.width - w;
+            return Rect { x, frame.origin.y + (frame.size.height - h) / 2, w, h };
+        };
+        const auto layoutAround = [](View* view) {
+            for (; view && view->layoutName().empty(); view = view->superview()) { }
+            return view;
+        };
         std::function<void(View&, const std::string&, const std::string&)> visit
             = [&](View& view, const std::string& around, const std::string& inLayout) {
                   if (view.isHidden() || view.alpha() <= 0.01)
                       return;
+                  ++order;
+                  if (auto* picture = dynamic_cast<ImageView*>(&view); picture && picture->image())
+                      pictures.push_back(
+                          { view.convertRectTo(view.bounds(), nullptr), order, 0, &view, layoutAround(&view) });
                   std::string where = around;
                   if (!view.accessibilityIdentifier().empty())
                       where = view.accessibilityIdentifier();
@@ -298,6 +334,8 @@ void GenericSteps::installState(ScriptContext& context)
                           entry.set("layout", layout);
                       if (pixels)
                           entry.set("px", *pixels);
+                      if (auto* label = dynamic_cast<Label*>(&view))
+                          words.push_back({ wordsBox(*label), order, texts.size(), &view, layoutAround(&view) });
                       texts.append(std::move(entry));
                   }
                   for (const auto& sub : view.subviews())
@@ -306,6 +344,87 @@ void GenericSteps::installState(ScriptContext& context)
         if (Window* window = context.window())
             for (const auto& sub : window->subviews())
                 visit(*sub, std::string(), std::string());
+        for (const Drawn& text : words) {
+            const double area = text.box.size.width * text.box.size.height;
+            for (const Drawn& picture : pictures) {
+                const bool oneBranch = picture.layout && text.layout
+                    && (picture.layout == text.layout || text.layout->isDescendantOf(picture.layout)
+                        || picture.layout->isDescendantOf(text.layout));
+                if (picture.order <= text.order || area <= 0 || !oneBranch || text.view->isDescendantOf(picture.view))
+                    continue;
+                // A text that leaves a run of spaces for a picture ("再玩 6     和 3") holds it on
+                // purpose.
+                const std::string& words = static_cast<Label*>(text.view)->text();
+                if (words.find("   ") != std::string::npos && text.box.contains(picture.box.center()))
+                    continue;
+                const Rect both = text.box.intersection(picture.box);
+                if (!both.isEmpty() && both.size.width * both.size.height >= area / 10) {
+                    texts.mutableItems()[text.entry].set("over", ViewSelector::describe(*picture.view));
+                    break;
+                }
+            }
+        }
+        // A text of a popup or a menu names it under "menu", and under "behind" the screen (not a
+        // popup) that lies in front of it: a popup or menu left open under another screen.
+        Window* window = context.window();
+        for (const Drawn& text : words) {
+            // A menu is open when it shows more than the one button that unfolds it.
+            const std::function<int(const View&)> shownButtons = [&](const View& view) {
+                if (view.isHidden() || view.alpha() <= 0.01)
+                    return 0;
+                int count = dynamic_cast<const Button*>(&view) ? 1 : 0;
+                for (const auto& sub : view.subviews())
+                    count += shownButtons(*sub);
+                return count;
+            };
+            View* menu = nullptr;
+            for (View* view = text.view; view && view->superview() && !menu; view = view->superview()) {
+                const std::string& layer = view->superview()->accessibilityIdentifier();
+                const std::string& id = view->accessibilityIdentifier();
+                if (layer == "popupLayer" || layer == "queuedPopupLayer"
+                    || ((id.find("Menu") != std::string::npos || id.find("menu") != std::string::npos)
+                        && shownButtons(*view) > 1))
+                    menu = view;
+            }
+            if (!menu || !window)
+                continue;
+            Value& entry = texts.mutableItems()[text.entry];
+            entry.set("menu", ViewSelector::describe(*menu));
+            const Rect screen = window->bounds();
+            View* hit = window->hitTest(text.box.center());
+            if (hit && hit != menu && !hit->isDescendantOf(menu) && !menu->isDescendantOf(hit)) {
+                for (View* branch = hit; branch && branch != window; branch = branch->superview()) {
+                    const Rect frame = branch->convertRectTo(branch->bounds(), nullptr);
+                    const bool covers = frame.minX() <= screen.minX() + 1 && frame.minY() <= screen.minY() + 1
+                        && frame.maxX() >= screen.maxX() - 1 && frame.maxY() >= screen.maxY() - 1;
+                    // A popup (or the layers' veil) over a screen's bars is a question asked on the
+                    // way; another screen is not.
+                    const std::string layer = branch->superview() ? branch->superview()->accessibilityIdentifier() : "";
+                    const std::string& own = branch->accessibilityIdentifier();
+                    if (layer == "popupLayer" || layer == "queuedPopupLayer" || own == "popupLayer"
+                        || own == "queuedPopupLayer")
+                        break;
+                    if (covers && !menu->isDescendantOf(branch)) {
+                        // A page the popup put up over itself carries the popup's own names
+                        // ("store.freeGoldCover" over the store's "store.title"): the popup waits
+                        // under it on purpose.
+                        const std::string prefix = own.substr(0, own.find('.'));
+                        const std::function<bool(const View&)> named = [&](const View& view) {
+                            const std::string& id = view.accessibilityIdentifier();
+                            if (!prefix.empty() && own.find('.') != std::string::npos && id.rfind(prefix + ".", 0) == 0)
+                                return true;
+                            for (const auto& sub : view.subviews())
+                                if (named(*sub))
+                                    return true;
+                            return false;
+                        };
+                        if (!named(*menu))
+                            entry.set("behind", ViewSelector::describe(*branch));
+                        break;
+                    }
+                }
+            }
+        }
         return texts;
     });
     // Every button a finger could mean on screen: each shown, enabled button that takes touches

@@ -10,6 +10,7 @@
 #include "shell/BasePanel.h"
 #include "shell/ShellSession.h"
 #include "shell/popups/CustomPopoverController.h"
+#include "shell/settings/SettingsMenuViewController.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -574,6 +575,11 @@ void ViewManager::switchToMode(int mode)
     TRACE_SCOPE(kTraceInfo, "mode={}", mode);
     const int oldMode = m_viewMode;
     m_viewMode = mode;
+    // The menu moves with the player from the garden into a scene and back, folded: opened on one
+    // screen it would stand open over the next.
+    if (oldMode != mode)
+        if (auto menu = std::dynamic_pointer_cast<SettingsMenuViewController>(m_settingsMenuController))
+            menu->closeMenu();
     if (mode == kViewModeScene) {
         adjustSettingsMenuFor(kSceneLayerType);
         if (m_isoLayer)

@@ -11,6 +11,7 @@
 #include "server/modelInterface/IGameScreens.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
+#include "server/texts/SentenceStop.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/LevelDefinitionVO.h"
@@ -128,7 +129,7 @@ bool LevelUpPopup::initWithDict(const Value& data)
         level = fmt::format("{}", newLevel);
         silver->setText(definition->reward_ingame_cash.value_or(""));
         gold->setText(fmt::format("{}", intValueOf(definition->reward_real_cash)));
-        title->setText(fmt::format("{} {}!", panelText(1, kPanel), level));
+        title->setText(withSentenceStop(fmt::format("{} {}", panelText(1, kPanel), level), SentenceStop::Exclamation));
         loadLevelUpPopupImages();
         playSound(sounds::kLevelUp);
         if (auto host = ILevelUpHost::installed())

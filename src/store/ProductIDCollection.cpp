@@ -54,11 +54,22 @@ bool ProductIDCollection::needsReload(
     return *storedVersion != (listVersion.empty() || listVersion == kNoValue ? kNoValueStandIn : listVersion);
 }
 
+std::string ProductIDCollection::currentListPath() const
+{
+    auto net = ServerSession::of(m_server).network();
+    return net ? net->getCDNInAppPurchaseURL() : std::string();
+}
+
 bool ProductIDCollection::isCacheVersionCurrent() const
 {
     const std::string listVersion = currentListVersion();
-    auto stored = UserDefaults::standardUserDefaults()->stringForKey(kVersionKey);
+    auto defaults = UserDefaults::standardUserDefaults();
+    auto stored = defaults->stringForKey(kVersionKey);
     const std::string version = listVersion.empty() || listVersion == kNoValue ? kNoValueStandIn : listVersion;
+    // A cache of another edition's list (or one written before the list was noted) is not this one's.
+    const std::string list = currentListPath();
+    if (!list.empty() && defaults->stringForKey(kListKey).value_or("") != list)
+        return false;
     return stored && *stored == version;
 }
 
@@ -134,6 +145,7 @@ void ProductIDCollection::productsRequestDidReceiveResponse(
     const std::string version = currentListVersion();
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setString(version.empty() || version == kNoValue ? kNoValueStandIn : version, kVersionKey);
+    defaults->setString(currentListPath(), kListKey);
     defaults->synchronize();
 
     Value list = Value::array();

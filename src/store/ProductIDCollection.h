@@ -25,6 +25,10 @@ class ProductIDCollection : public ProductsRequestDelegate, public std::enable_s
 public:
     static constexpr const char* kCacheFileName = "App_Purchase_Info";
     static constexpr const char* kVersionKey = "UDInAppPurchaseVersion";
+    // The product list the cache was written from: each edition has its own list (its titles in
+    // its own characters, its own currency), and a home played in the other edition before
+    // holds that one's products.
+    static constexpr const char* kListKey = "UDInAppPurchaseList";
     static constexpr const char* kNoValue = "NoValue";
     static constexpr const char* kNoValueStandIn = "12312";
     static constexpr const char* kUpdateGoldProduct = "update_gold_product";
@@ -67,6 +71,8 @@ public:
         const std::optional<std::string>& storedVersion, bool cacheFileExists, const std::string& listVersion);
     // The stored version names the current list ("NoValue" compared as "12312").
     bool isCacheVersionCurrent() const;
+    // The product list's path for the edition played (empty without a network controller).
+    std::string currentListPath() const;
     // The list version the network controller reports, "NoValue" without one.
     std::string currentListVersion() const;
     // Where the list version comes from (tests); empty: the network controller.

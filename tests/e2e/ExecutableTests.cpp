@@ -873,8 +873,9 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReadyGardenFrameTest,
 // The gallery: every screen a player reaches by touch, on each device and in each edition, pictured
 // and read by the screen checks (support/ScreenChecks.h): no text table's key, no Latin word
 // outside the few a Chinese player reads as they are, no character of the other edition's script,
-// nothing under 9 pixels high on the 480 x 320 phone, no button past the screen's edge or under
-// another view.
+// nothing under 9 pixels high on the 480 x 320 phone, no popup or menu left open under another
+// screen, no picture or badge drawn over a text, no button past the screen's edge or under another
+// view.
 struct GalleryRun {
     const char* label;
     const char* script;
@@ -887,6 +888,11 @@ struct GalleryRun {
 const std::vector<std::pair<std::string, std::string>> kPhoneTile
     = { { "tap id:tilePlay-1001\n", "tap id:tilePlay-1001\nadvance 1\ntap id:tilePlay-1001\n" },
           { "tap id:tilePlay-1301\n", "tap id:tilePlay-1301\nadvance 1\ntap id:tilePlay-1301\n" } };
+
+// A phone's free-gold page covers the whole screen, the store's close button too: its own closes it.
+const std::vector<std::pair<std::string, std::string>> kPhoneFreeGold
+    = { { "screenshot gallery/08b-store-free.png\nstate texts\n",
+        "screenshot gallery/08b-store-free.png\nstate texts\ntap id:store.freeGoldClose\nadvance 0.5\n" } };
 
 void PrintTo(const GalleryRun& c, std::ostream* os)
 {
@@ -938,8 +944,8 @@ TEST(GalleryCharacters, EachEditionRefusesTheOtherEditionsCharacters)
 }
 
 // Each check fails on its plant and passes the same screen without it: a raw key, an English word,
-// a simplified character in the traditional edition, a 6-pixel label on the small phone, and a
-// button past the edge or under another view.
+// a simplified character in the traditional edition, a 6-pixel label on the small phone, a menu
+// left open under a scene, a badge over a title, and a button past the edge or under another view.
 TEST(ScreenChecksPlants, EachCheckFailsOnItsPlantAndOnlyThere)
 {
     const std::set<std::string> tables { "BuildingStatus", "BuildingUnderConstruction", "a1", "a2",
@@ -971,6 +977,18 @@ TEST(ScreenChecksPlants, EachCheckFailsOnItsPlantAndOnlyThere)
         { "6 px label on the small phone", "zh_cn", true, text("等级", 6.0), nullptr, "small" },
         { "6 px label elsewhere", "zh_cn", false, text("等级", 6.0), nullptr, "" },
         { "9 px label on the small phone", "zh_cn", true, text("等级", 9.0), nullptr, "" },
+        { "a menu under a scene", "zh_cn", false,
+            J::array({ { { "in", "musicButton" }, { "layout", "SettingsMenu" }, { "text", "音乐" },
+                { "menu", "View id:settingsMenu" }, { "behind", "View id:hogScene" } } }),
+            nullptr, "left open" },
+        { "a menu in front", "zh_cn", false,
+            J::array({ { { "in", "musicButton" }, { "layout", "SettingsMenu" }, { "text", "音乐" },
+                { "menu", "View id:settingsMenu" } } }),
+            nullptr, "" },
+        { "a badge over a title", "zh_tw", false,
+            J::array({ { { "in", "featureTile" }, { "layout", "FeatureTile" }, { "text", "月亮門" },
+                { "over", "ImageView id:starBadge" } } }),
+            nullptr, "covered" },
         { "button past the edge", "zh_cn", false, J::array(), button({ { "inside", false } }), "button" },
         { "button under a view", "zh_cn", false, J::array(), button({ { "under", "ImageView id:cover" } }), "button" },
         { "two buttons overlapping", "zh_cn", false, J::array(),
@@ -1137,10 +1155,10 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndPassesTheScreenChecks)
 INSTANTIATE_TEST_SUITE_P(Devices, GalleryTest,
     ::testing::Values(GalleryRun { "ipad_cn", "gallery.script", "ipad", "zh_cn" },
         GalleryRun { "ipad_tw", "gallery.script", "ipad", "zh_tw" },
-        GalleryRun { "phone_cn", "gallery.script", "iphone", "zh_cn" },
-        GalleryRun { "phone_tw", "gallery.script", "iphone", "zh_tw" },
-        GalleryRun { "retinaPhone_cn", "gallery.script", "iphone-retina", "zh_cn" },
-        GalleryRun { "retinaPhone_tw", "gallery.script", "iphone-retina", "zh_tw" },
+        GalleryRun { "phone_cn", "gallery.script", "iphone", "zh_cn", kPhoneFreeGold },
+        GalleryRun { "phone_tw", "gallery.script", "iphone", "zh_tw", kPhoneFreeGold },
+        GalleryRun { "retinaPhone_cn", "gallery.script", "iphone-retina", "zh_cn", kPhoneFreeGold },
+        GalleryRun { "retinaPhone_tw", "gallery.script", "iphone-retina", "zh_tw", kPhoneFreeGold },
         GalleryRun { "ipadScenes_cn", "gallery-scenes.script", "ipad", "zh_cn" },
         GalleryRun { "ipadScenes_tw", "gallery-scenes.script", "ipad", "zh_tw" },
         GalleryRun { "ipadGarden_cn", "gallery-garden.script", "ipad", "zh_cn" },

@@ -137,6 +137,20 @@ std::string ScreenChecks::tooSmall(const nlohmann::json& shown) const
     return out.str();
 }
 
+std::string ScreenChecks::leftOpen(const nlohmann::json& shown)
+{
+    if (!shown.contains("menu") || !shown.contains("behind"))
+        return {};
+    return "its " + shown["menu"].get<std::string>() + " lies under " + shown["behind"].get<std::string>();
+}
+
+std::string ScreenChecks::covered(const nlohmann::json& shown)
+{
+    if (!shown.contains("over"))
+        return {};
+    return "drawn under " + shown["over"].get<std::string>();
+}
+
 std::string ScreenChecks::misplaced(const nlohmann::json& button)
 {
     if (!button.value("inside", true))
@@ -180,6 +194,10 @@ std::vector<std::string> ScreenChecks::faults(const nlohmann::json& texts, const
             found.push_back("script: " + where + why);
         if (std::string why = tooSmall(shown); !why.empty())
             found.push_back("small: " + where + why);
+        if (std::string why = leftOpen(shown); !why.empty())
+            found.push_back("left open: " + where + why);
+        if (std::string why = covered(shown); !why.empty())
+            found.push_back("covered: " + where + why);
     }
     if (!buttons.is_array())
         return found;

@@ -12,7 +12,8 @@ namespace tessaly::test {
 // What a player must never meet on a screen, read from the script player's "state texts" and
 // "state buttons" lines: a text that is a text table's key (a lookup that found nothing), a
 // Latin word in a Chinese edition, a character of the other edition's script, a text under
-// 9 pixels high on the 480 x 320 phone, and a button outside the screen or under another view.
+// 9 pixels high on the 480 x 320 phone, a popup or menu left open under another screen, a picture
+// or badge drawn over a text, and a button outside the screen or under another view.
 class ScreenChecks {
 public:
     struct Options {
@@ -32,6 +33,11 @@ public:
     static std::string latin(const std::string& text);
     std::string foreign(const std::string& text) const;
     std::string tooSmall(const nlohmann::json& shown) const;
+    // A text of a popup or menu that lies under another screen (its "menu" and "behind"): left
+    // open when the player went on.
+    static std::string leftOpen(const nlohmann::json& shown);
+    // A text with a picture or badge drawn over its words ("over").
+    static std::string covered(const nlohmann::json& shown);
     // One entry of "state buttons".
     static std::string misplaced(const nlohmann::json& button);
 

@@ -15,6 +15,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/Utils.h"
 #include "server/player/UserModel.h"
+#include "server/texts/SentenceStop.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/LevelDefinitionVO.h"
@@ -493,7 +494,9 @@ std::string ISOTopHudController::experienceTooltipText() const
     const std::int32_t level = user->level();
     const std::int32_t needed
         = std::max<std::int32_t>((game ? game->requiredXPForLevel(level + 1) : 0) - user->xp(), 0);
-    return fmt::format("{} {} {} {}!", topBarText(5), Utils::numberToCurrencyString(needed), topBarText(6), level + 1);
+    return withSentenceStop(
+        fmt::format("{} {} {} {}", topBarText(5), Utils::numberToCurrencyString(needed), topBarText(6), level + 1),
+        SentenceStop::Exclamation);
 }
 
 std::string ISOTopHudController::reputationTooltipText() const

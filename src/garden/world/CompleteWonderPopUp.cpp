@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
+#include "server/texts/SentenceStop.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -35,8 +36,9 @@ CompleteWonderPopUp::Texts CompleteWonderPopUp::compose(const Value& data, const
     const std::string name = field("wonder_name");
     Texts t;
     t.reputationString = fill("+%@", { field("amount_reputation") });
-    t.wonderTitle = fill("%@ %@!", { text(1), name });
-    t.neighborsInfo = fill("%@ %@ %@ %@.", { text(2), field("tot_neighbors_needed"), text(3), name });
+    t.wonderTitle = withSentenceStop(fill("%@ %@", { text(1), name }), SentenceStop::Exclamation);
+    t.neighborsInfo = withSentenceStop(
+        fill("%@ %@ %@ %@", { text(2), field("tot_neighbors_needed"), text(3), name }), SentenceStop::Full);
     t.neighborsRemain = fill(text(4), { field("neighbors_remain") });
     t.buildCost = fill("%@ %@", { text(5), field("wonder_build_cost") });
     t.instantBuildText = fill(text(6), { name, field("wonder_build_cost") });

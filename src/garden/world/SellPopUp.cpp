@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "garden/world/IGardenEditHost.h"
+#include "server/texts/SentenceStop.h"
 #include "server/vo/DecorationVO.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -97,7 +98,7 @@ void SellPopUp::setBuildingNameText()
     if (!m_definition)
         return;
     const auto title = m_host.titleOfDecoration(m_definition->name.value_or(""));
-    sellText->setText(title ? *title + "?" : std::string(kNoTitleQuestion));
+    sellText->setText(title ? withSentenceStop(*title, SentenceStop::Question) : std::string(kNoTitleQuestion));
     if (auto value = sellValueText(*m_definition, m_host.panelText(4, kLayoutName)))
         sellBtnText->setText(*value);
 }

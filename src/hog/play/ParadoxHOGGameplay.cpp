@@ -11,6 +11,7 @@
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/texts/SentenceStop.h"
 #include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
@@ -97,8 +98,8 @@ void ParadoxHOGGameplay::updateStatusText()
     if (!hogBottomHud || !hogBottomHud->_ftdStatusText)
         return;
     const std::string lead = UITextManager::getPanelTextByKey(kStatusTextKey, kBottomHudPanel).value_or("");
-    hogBottomHud->_ftdStatusText->setText(
-        lead + " " + std::to_string(itemsFound) + " / " + std::to_string(totalItems) + ".");
+    hogBottomHud->_ftdStatusText->setText(withSentenceStop(
+        lead + " " + std::to_string(itemsFound) + " / " + std::to_string(totalItems), SentenceStop::Full));
 }
 
 void ParadoxHOGGameplay::populateHiddenObjects()

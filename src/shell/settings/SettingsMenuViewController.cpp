@@ -159,6 +159,15 @@ void SettingsMenuViewController::toggleMenu()
     setMenuSize(m_menuOpened ? 4 : 1);
 }
 
+void SettingsMenuViewController::closeMenu()
+{
+    if (!m_menuOpened)
+        return;
+    if (m_settingsButton)
+        m_settingsButton->setSelected(false);
+    toggleMenu();
+}
+
 void SettingsMenuViewController::musicButtonTouched()
 {
     const bool muted = m_musicButton ? !m_musicButton->isSelected() : false;

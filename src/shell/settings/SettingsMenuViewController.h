@@ -93,6 +93,8 @@ public:
     void soundButtonTouched();
     void helpButtonTouched();
     void toggleMenu();
+    // Folds an open menu back to its button (the screen under it goes: a scene starts or ends).
+    void closeMenu();
 
     void alertViewClickedButtonAtIndex(AlertView& alert, int buttonIndex) override;
     void executionCompletedWithActionId(int actionId, const Value& object) override;

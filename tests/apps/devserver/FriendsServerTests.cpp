@@ -88,10 +88,14 @@ TEST(SocialStateTests, RequestsAnswersAndPlayIdInvitesChangeTheCircle)
 
     EXPECT_TRUE(state.isPlayIdTaken("ts20"));
     EXPECT_FALSE(state.isPlayIdTaken("TS99"));
-    EXPECT_TRUE(isError(state.sendWithPlayId(Value::array({ Value("TS99") }), 2, 4, 1000)));
+    // Each refusal of a play-ID invite has its own code, which the client shows in its own words.
+    auto code = [](const Value& members) { return members["errorVO"]["errCode"].asInt(); };
+    EXPECT_EQ(code(state.sendWithPlayId(Value::array({ Value("TS99") }), 2, 4, 1000)), 420) << "an unknown play ID";
+    EXPECT_EQ(code(state.sendWithPlayId(Value::array({ Value("") }), 2, 4, 1000)), 420) << "no play ID";
+    EXPECT_EQ(code(state.sendWithPlayId(Value::array({ Value("p9") }), 2, 4, 1000)), 422) << "a neighbour's";
     EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("ts20") }), 2, 4, 1000)));
     EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 2000)));
-    EXPECT_TRUE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 3000))) << "past the allowance";
+    EXPECT_EQ(code(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 3000)), 423) << "past the allowance";
     {
         // A server restarted on its state file keeps the window's count and the material requests.
         state.askForMaterial(Value::array({ Value::array({ Value("1601") }), Value::array({ Value("1") }) }), 3000);

@@ -16,6 +16,7 @@
 #include "social/GameCenterInviteController.h"
 #include "social/ISocialStartup.h"
 #include "social/InviteViewController.h"
+#include "social/NeighborVO.h"
 #include "social/SocialManager.h"
 #include "social/SocialPopUp.h"
 #include "social/SocialUser.h"
@@ -216,6 +217,80 @@ TEST_F(SocialManagerSession, ATakenPlayIdIsRefusedAndANewOneKept)
     ASSERT_TRUE(player) << player.error();
     EXPECT_EQ((*player)["user"]["play_id"], "Lotus88") << "bootstrap.load answers this record";
 }
+
+// An invitation by play ID typed in the invite tab and sent by one tap on its add button: each
+// refusal says its own reason (the player's own ID, an ID nobody holds, a neighbour's) in the
+// edition's words, and a community player's ID is sent and answered.
+struct PlayIdAnswers {
+    const char* edition;
+    const char* own;
+    const char* unknown;
+    const char* neighbour;
+    const char* sent;
+};
+
+void PrintTo(const PlayIdAnswers& c, std::ostream* os)
+{
+    *os << c.edition;
+}
+
+class PlayIdInviteSession : public SocialManagerSession, public ::testing::WithParamInterface<PlayIdAnswers> {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.edition = GetParam().edition;
+        return options;
+    }
+};
+
+TEST_P(PlayIdInviteSession, EachRefusalSaysItsOwnReason)
+{
+    const PlayIdAnswers& answers = GetParam();
+    ready();
+    std::string neighbour;
+    for (const auto& record : FriendModel::sharedInstance()->neighborList())
+        if (record && record->playId && !record->playId->empty() && neighbour.empty())
+            neighbour = *record->playId;
+    ASSERT_FALSE(neighbour.empty()) << "the demo has a neighbour with a play ID";
+    const std::string community = FriendModel::sharedInstance()->communityList().at(0)->playId.value_or("");
+    ASSERT_FALSE(community.empty());
+    run("force-social popup ChangePlayIDPopup\nadvance 0.3\nsocial type Lotus88\ntap playId.submit\n"
+        "wait state social.manager.playID Lotus88 within 20\nwait view GenericPopUp within 20\nadvance 0.5\n"
+        "tap button1\nadvance 1\n");
+    struct Case {
+        std::string typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "lotus88", answers.own },
+        { "NOBODY77", answers.unknown },
+        { neighbour, answers.neighbour },
+        { community, answers.sent },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::size_t before = calls("requests.sendWithPlayId");
+        run("tap id:bottomHud.socialButton\nwait view SocialPopUp within 10\nadvance 1\nsocial tab 4\nadvance 2\n"
+            "tap id:freeInvites.field\nadvance 0.5\nsocial type "
+            + c.typed + "\nadvance 0.2\ntap id:freeInvites.add\nadvance 2\n");
+        EXPECT_EQ(calls("requests.sendWithPlayId"), before + 1) << "one tap on the add button sends";
+        auto popup
+            = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));
+        ASSERT_NE(popup, nullptr) << session().output();
+        EXPECT_EQ(popup->messageText->text(), c.shown);
+        popup->close();
+        ViewManager::sharedInstance()->closePopup(names::kSocialPopUp);
+        run("advance 1\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, PlayIdInviteSession,
+    ::testing::Values(PlayIdAnswers { "zh_cn", "这是你自己的游戏编号。", "找不到这个游戏编号的玩家。",
+                          "你们已经是邻居了。", "邻居请求已发送！" },
+        PlayIdAnswers { "zh_tw", "這是你自己的遊戲編號。", "找不到這個遊戲編號的玩家。", "你們已經是鄰居了。",
+            "鄰居請求已送出！" }),
+    [](const auto& info) { return std::string(info.param.edition); });
 
 // The window's free invites: ten are answered and counted, the eleventh is refused by the server.
 TEST_F(SocialManagerSession, TheEleventhFreeInviteOfAWindowIsRefused)

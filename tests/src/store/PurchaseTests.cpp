@@ -2,6 +2,7 @@
 
 #include "foundation/PropertyList.h"
 #include "server/Logger/TraceLogger.h"
+#include "server/ProgramRegion.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "shell/BasePanel.h"
 #include "store/AppStorePurchaseAction.h"
@@ -106,6 +107,38 @@ TEST_F(PurchaseTests, AProductListIsAskedForOnceAndCachedByPrice)
     EXPECT_EQ(cachedIds(), (std::vector<std::string> { kGold116 }));
     EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey(ProductIDCollection::kVersionKey), "12312");
     EXPECT_TRUE(collection->isCacheVersionCurrent());
+}
+
+// A home played in one edition and then in the other: the cache of the first edition's products
+// (their titles in its characters, its currency) is not the second one's, which asks for its own
+// list before the store shows a row; back in the first edition, that list is asked for again.
+TEST_F(PurchaseTests, TheCacheOfOneEditionsProductsIsNotTheOthers)
+{
+    const std::string before = ProgramRegion::languageFolder();
+    struct Step {
+        const char* folder;
+        const char* list;
+    };
+    const Step steps[] = { { "zh_cn/", "xml/inapppurchase_products_osterlin_cn.xml" },
+        { "zh_tw/", "xml/inapppurchase_products_osterlin.xml" },
+        { "zh_cn/", "xml/inapppurchase_products_osterlin_cn.xml" } };
+    listVersion = "8";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.folder);
+        ProgramRegion::setLanguageFolder(step.folder);
+        EXPECT_FALSE(collection->isCacheVersionCurrent()) << "another edition's cache";
+        listAddresses.clear();
+        productList = Value::array({ Value(kGold10) });
+        collection->loadProductIds();
+        ASSERT_EQ(listAddresses.size(), 1u);
+        EXPECT_EQ(listAddresses[0].rfind(std::string("http://content.test/") + step.list + "?", 0), 0u)
+            << listAddresses[0];
+        ASSERT_FALSE(store->requests.empty());
+        store->answerProducts({ product(kGold10, 6) });
+        EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey(ProductIDCollection::kListKey), step.list);
+        EXPECT_TRUE(collection->isCacheVersionCurrent());
+    }
+    ProgramRegion::setLanguageFolder(before);
 }
 
 TEST_F(PurchaseTests, ABrokenCacheOrListChangesNothing)

@@ -1,4 +1,5 @@
 #include "EditModeFixture.h"
+#include "server/ProgramRegion.h"
 
 #include <ostream>
 
@@ -94,6 +95,24 @@ TEST_F(EditModeTest, SellPopUpAsksByTitleAndSellsOnlyOnItsSellButton)
     EXPECT_TRUE(host->has("post editSell"));
     EXPECT_TRUE(host->has("sound ButtonClickYes"));
     EXPECT_EQ(machine->sellPopUp(), nullptr);
+}
+
+// The sell question closes a Chinese title with the edition's "？".
+TEST_F(EditModeTest, TheSellQuestionClosesWithTheEditionsQuestionMark)
+{
+    const std::string before = ProgramRegion::languageFolder();
+    ProgramRegion::setLanguageFolder("zh_tw/");
+    BuildingController* titled = build("gate", 1, 1, 1, 1);
+    ModeManager::definitionOf(titled)->name = "gate";
+    host->titles["gate"] = "月亮門";
+    post(ModeManager::kEditModeInitiated);
+    machine->setSelectedBuildingIndex(indexOf(titled));
+    tap(indexOf(titled));
+    post(ModeManager::kShowSellPopUp);
+    SellPopUp* popup = machine->sellPopUp();
+    ProgramRegion::setLanguageFolder(before);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->sellText->text(), "月亮門？");
 }
 
 // ---- Edit popover -------------------------------------------------------------------------------------

@@ -110,7 +110,7 @@ TEST_F(TutorialPopupSession, ALevelReachedInPlayNamesItselfAndTheItemsItOpens)
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->level, "4");
     const std::string title = popup->title->text();
-    EXPECT_EQ(title.substr(title.size() - 3), " 4!") << title;
+    EXPECT_EQ(title.substr(title.size() - 5), " 4！") << title; // the edition's own stop
     EXPECT_EQ(popup->unlockedCount(), 2);
     EXPECT_EQ(popup->nextLevelCount(), 4);
     EXPECT_FALSE(popup->unlockedItemFirstTile->isHidden());

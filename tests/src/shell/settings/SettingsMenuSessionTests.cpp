@@ -66,6 +66,33 @@ TEST_P(SettingsMenuSession, MutedSwitchesSayWhatTheySilenceOnAButtonsPlate)
     }
 }
 
+// Unfolded on the garden, the menu folds when a scene starts, and again when the player comes back
+// from one with it open: no item stands over the next screen.
+TEST_P(SettingsMenuSession, TheMenuFoldsWhenTheScreenUnderItChanges)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+                                       "tap id:settingsButton\nadvance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    ASSERT_NE(item("musicButton"), nullptr);
+    ASSERT_FALSE(item("musicButton")->isHidden()) << "unfolded on the garden";
+    outcome
+        = session().runScript("play-scene 1001\ndialogue close within 20\nscene-wait playing within 20\nadvance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    for (const char* id : { "musicButton", "soundButton", "helpButton" })
+        EXPECT_TRUE(item(id)->isHidden()) << id << " stands over the scene";
+    EXPECT_FALSE(item("settingsButton")->isSelected());
+
+    outcome = session().runScript("tap id:settingsButton\nadvance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    ASSERT_FALSE(item("musicButton")->isHidden()) << "unfolded in the scene";
+    outcome = session().runScript("tap-listed all every 1\nadvance 3\nexpect view id:FinalScorePanel\n"
+                                  "tap id:returnToGardenButton\ndialogue close within 20\n"
+                                  "scene-wait garden within 20\nadvance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    for (const char* id : { "musicButton", "soundButton", "helpButton" })
+        EXPECT_TRUE(item(id)->isHidden()) << id << " stands over the garden";
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, SettingsMenuSession,
     ::testing::Values(MenuCase { "zh_cn", "音乐关", "音效关" }, MenuCase { "zh_tw", "音樂關", "音效關" }));
 

@@ -139,7 +139,7 @@ TEST_F(LevelUp, TheFramesShowTheShopItemsOfThisLevelAndTheNext)
     EXPECT_TRUE(logged("Number unlocked present: 5  future: 2"));
     // The level, its rewards and the fixed texts; the sounds and the partner report.
     EXPECT_EQ(popup->level, "7");
-    EXPECT_EQ(popup->title->text(), "LevelUpPopUp.a1 7!");
+    EXPECT_EQ(popup->title->text(), "LevelUpPopUp.a1 7！"); // the edition's own stop
     EXPECT_EQ(popup->silver->text(), "1500");
     EXPECT_EQ(popup->gold->text(), "3");
     EXPECT_EQ(popup->m_reward->text(), "LevelUpPopUp.a2");

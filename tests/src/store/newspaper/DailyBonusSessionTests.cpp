@@ -1,6 +1,9 @@
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
+#include "social/SocialPostPreviewPopup.h"
 #include "store/DailyBonusController.h"
 #include "store/DailyBonusTile.h"
 #include "store/FeatureItemsController.h"
@@ -78,6 +81,64 @@ TEST_F(DailyBonusSession, DayTwoIsPaidOnceAndTheStreakFallsBackAfter47Hours)
     EXPECT_EQ(bonus()->bonusStreak, 1);
     EXPECT_TRUE(bonus()->dailyBonusReadyToBeCollected);
     EXPECT_EQ(bonus()->statuses[1], DailyBonusController::STATUS_READY_TO_BE_COLLECTED);
+}
+
+// The collected popup's buttons say what they do in each edition: the one that shows the post is
+// titled as a preview (never "later"), and the close button closes without showing anything.
+class DailyBonusSessionCn : public DailyBonusSession {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.edition = "zh_cn";
+        return options;
+    }
+};
+
+class DailyBonusSessionTw : public DailyBonusSession {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.edition = "zh_tw";
+        return options;
+    }
+};
+
+void expectCollectedPopupButtons(DailyBonusSession& test, const char* share, const char* preview)
+{
+    auto views = ViewManager::sharedInstance();
+    ASSERT_NE(views, nullptr);
+    auto popup = std::dynamic_pointer_cast<GenericPopUp>(views->getPopupIfOpen(GenericPopUp::kClassName));
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::string> shown;
+    for (Button* button : { popup->leftButton.get(), popup->rightButton.get(), popup->viralTellFriendsButton.get(),
+             popup->viralPreviewButton.get(), popup->closeButton.get() })
+        if (button && !button->isHidden())
+            shown.push_back(button->currentTitle());
+    EXPECT_EQ(shown, (std::vector<std::string> { share, preview, "×" }));
+}
+
+TEST_F(DailyBonusSessionCn, TheCollectedPopupsButtonsSayWhatTheyDoAndItsCloseOnlyCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(openNewspaper());
+    ASSERT_NO_FATAL_FAILURE(
+        run("daily-bonus collect 2\nwait state dailyBonus.collecting false within 10\nadvance 0.5\n"));
+    ASSERT_NO_FATAL_FAILURE(expectCollectedPopupButtons(*this, "告诉朋友", "预览"));
+    ASSERT_NO_FATAL_FAILURE(run("popup-button close\nadvance 3\n"));
+    auto views = ViewManager::sharedInstance();
+    EXPECT_EQ(views->getPopupIfOpen(GenericPopUp::kClassName), nullptr);
+    EXPECT_EQ(views->getPopupIfOpen(SocialPostPreviewPopup::kClassName), nullptr);
+}
+
+TEST_F(DailyBonusSessionTw, TheCollectedPopupsButtonsSayWhatTheyDoInTraditionalCharacters)
+{
+    ASSERT_NO_FATAL_FAILURE(openNewspaper());
+    ASSERT_NO_FATAL_FAILURE(
+        run("daily-bonus collect 2\nwait state dailyBonus.collecting false within 10\nadvance 0.5\n"));
+    ASSERT_NO_FATAL_FAILURE(expectCollectedPopupButtons(*this, "告訴朋友", "預覽"));
+    ASSERT_NO_FATAL_FAILURE(run("popup-button close\nadvance 3\n"));
+    EXPECT_EQ(ViewManager::sharedInstance()->getPopupIfOpen(SocialPostPreviewPopup::kClassName), nullptr);
 }
 
 TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsThem)

@@ -2,6 +2,7 @@
 #include "foundation/NotificationCenter.h"
 #include "garden/world/CompleteWonderPopUp.h"
 #include "garden/world/ModeManager.h"
+#include "server/ProgramRegion.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -41,6 +42,39 @@ TEST(CompleteWonderTextsTests, TheTextsAreBuiltFromTheDataAndThePanelTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.expected);
+}
+
+// The sentences put together from the edition's texts and the wonder's name close with the
+// edition's stops: a Chinese name is never followed by a Latin "!" or ".".
+TEST(CompleteWonderTextsTests, TheSentencesCloseWithTheEditionsStops)
+{
+    const std::string before = ProgramRegion::languageFolder();
+    struct Case {
+        const char* folder;
+        const char* title;
+        const char* neighbours;
+    };
+    const Case cases[] = {
+        { "zh_cn/", "建成 长城！", "需要 3 位邻居帮忙建造 长城。" },
+        { "zh_tw/", "建成 长城！", "需要 3 位邻居帮忙建造 长城。" },
+        { "en_us/", "建成 长城!", "需要 3 位邻居帮忙建造 长城." },
+    };
+    Value data = wonderData();
+    data.set("wonder_name", "长城");
+    for (const Case& c : cases) {
+        ProgramRegion::setLanguageFolder(c.folder);
+        const auto texts = CompleteWonderPopUp::compose(data, [](int key) {
+            switch (key) {
+            case 1: return std::string("建成");
+            case 2: return std::string("需要");
+            case 3: return std::string("位邻居帮忙建造");
+            default: return std::string();
+            }
+        });
+        EXPECT_EQ(texts.wonderTitle, c.title) << c.folder;
+        EXPECT_EQ(texts.neighborsInfo, c.neighbours) << c.folder;
+    }
+    ProgramRegion::setLanguageFolder(before);
 }
 
 TEST(CompleteWonderTextsTests, FillTakesArgumentsInTurnAndLeavesTheRest)
