@@ -227,4 +227,27 @@ void MarkedSessionFixture::TearDown()
     m_ready.reset();
 }
 
+DevServerOptions PaidRunFixture::serverOptions() const
+{
+    DevServerOptions options;
+    options.stateFile = m_scratch.path() / "server-state.json";
+    return options;
+}
+
+long long PaidRunFixture::serverGold()
+{
+    auto player = m_server->playerState();
+    return player && player->is_object() ? numberOf((*player)["user"]["real_cash"]) : -1;
+}
+
+std::map<std::string, bool> PaidRunFixture::serverReceipts()
+{
+    std::map<std::string, bool> issued;
+    auto reply = m_server->controlGet("/_control/store");
+    const Json store = reply ? Json::parse(*reply, nullptr, false) : Json();
+    for (const Json& entry : store.value("receipts", Json::array()))
+        issued[entry.value("transaction", "")] = entry.value("credited", false);
+    return issued;
+}
+
 } // namespace tessaly::test::newplayer

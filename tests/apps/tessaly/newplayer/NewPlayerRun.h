@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,17 @@ protected:
 
     ScratchFolder m_scratch;
     std::unique_ptr<DevServerProcess> m_server;
+};
+
+// The runs of a paying player: the server keeps its state on disk ("server-state.json" in the
+// scratch folder), so it can be killed and started again on what it answered.
+class PaidRunFixture : public ProcessRunFixture {
+protected:
+    DevServerOptions serverOptions() const override;
+    // The player's gold on the server's record; -1 when it cannot be read.
+    long long serverGold();
+    // The receipts the server issued, by transaction: whether each was credited.
+    std::map<std::string, bool> serverReceipts();
 };
 
 // A game session in this process whose server log is marked at "system_ready" (`m_ready`).

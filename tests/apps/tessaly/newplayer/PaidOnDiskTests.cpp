@@ -41,15 +41,8 @@ std::vector<std::string> pendingTransactions(const fs::path& home)
     return pending;
 }
 
-class PaidOnDisk : public ProcessRunFixture {
+class PaidOnDisk : public PaidRunFixture {
 protected:
-    DevServerOptions serverOptions() const override
-    {
-        DevServerOptions options;
-        options.stateFile = m_scratch.path() / "server-state.json";
-        return options;
-    }
-
     ProcessRun launch(
         const std::string& name, const char* script, const ProcessOptions& options = {}, const char* edition = "zh_cn")
     {
@@ -59,23 +52,6 @@ protected:
             { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", edition, "--script",
                 (runFolder() / script).string() },
             kRunSeconds, options);
-    }
-
-    long long serverGold()
-    {
-        auto player = m_server->playerState();
-        return player && player->is_object() ? numberOf((*player)["user"]["real_cash"]) : -1;
-    }
-
-    // The receipts the server issued, by transaction: whether each was credited.
-    std::map<std::string, bool> serverReceipts()
-    {
-        std::map<std::string, bool> issued;
-        auto reply = m_server->controlGet("/_control/store");
-        const Json store = reply ? Json::parse(*reply, nullptr, false) : Json();
-        for (const Json& entry : store.value("receipts", Json::array()))
-            issued[entry.value("transaction", "")] = entry.value("credited", false);
-        return issued;
     }
 
     // The server's state and the game's pending calls agree: every transaction the game still

@@ -34,15 +34,8 @@ std::vector<PendingReceipts::Entry> pendingEntries(const fs::path& home)
     return file.empty() ? std::vector<PendingReceipts::Entry>() : PendingReceipts(file).entries();
 }
 
-class PaidWhateverHomeHolds : public ProcessRunFixture {
+class PaidWhateverHomeHolds : public PaidRunFixture {
 protected:
-    DevServerOptions serverOptions() const override
-    {
-        DevServerOptions options;
-        options.stateFile = m_scratch.path() / "server-state.json";
-        return options;
-    }
-
     ProcessRun launch(const std::string& name, const char* script)
     {
         const fs::path folder = m_scratch.path() / name;
@@ -51,23 +44,6 @@ protected:
             { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", "zh_cn", "--script",
                 (runFolder() / script).string() },
             kRunSeconds, {});
-    }
-
-    long long serverGold()
-    {
-        auto player = m_server->playerState();
-        return player && player->is_object() ? numberOf((*player)["user"]["real_cash"]) : -1;
-    }
-
-    // The receipts the server issued, by transaction: whether each was credited.
-    std::map<std::string, bool> serverReceipts()
-    {
-        std::map<std::string, bool> issued;
-        auto reply = m_server->controlGet("/_control/store");
-        const Json store = reply ? Json::parse(*reply, nullptr, false) : Json();
-        for (const Json& entry : store.value("receipts", Json::array()))
-            issued[entry.value("transaction", "")] = entry.value("credited", false);
-        return issued;
     }
 
     std::size_t creditsSent()

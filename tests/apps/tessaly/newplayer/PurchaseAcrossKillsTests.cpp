@@ -47,15 +47,8 @@ std::vector<std::string> filesHolding(const fs::path& folder, const std::string&
     return holding;
 }
 
-class PurchaseAcrossKills : public ProcessRunFixture {
+class PurchaseAcrossKills : public PaidRunFixture {
 protected:
-    DevServerOptions serverOptions() const override
-    {
-        DevServerOptions options;
-        options.stateFile = m_scratch.path() / "server-state.json";
-        return options;
-    }
-
     // The game on the shared home, working in a folder of its own; `options` may kill it.
     ProcessRun launch(const std::string& name, const char* script, const ProcessOptions& options = {})
     {
@@ -65,12 +58,6 @@ protected:
             { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", "zh_cn", "--script",
                 (runFolder() / script).string() },
             kRunSeconds, options);
-    }
-
-    long long serverGold()
-    {
-        auto player = m_server->playerState();
-        return player && player->is_object() ? numberOf((*player)["user"]["real_cash"]) : -1;
     }
 
     // The server's store: every receipt it issued and whether it was credited.
