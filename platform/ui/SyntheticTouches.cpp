@@ -3,8 +3,6 @@
 #include "foundation/RunLoop.h"
 #include "ui/Window.h"
 
-#include <algorithm>
-
 namespace tessaly {
 
 void SyntheticTouches::wait(double seconds)
@@ -12,16 +10,15 @@ void SyntheticTouches::wait(double seconds)
     RunLoop::main().advance(seconds);
 }
 
-void SyntheticTouches::tap(Point p, int taps, double apart)
+void SyntheticTouches::tap(Point p, int taps)
 {
-    const double held = std::min(0.05, apart / 2);
     for (int i = 0; i < taps; ++i) {
         int id = nextId();
         m_window.touchDown(id, p);
-        wait(held);
+        wait(0.05);
         m_window.touchUp(id, p);
         if (i + 1 < taps)
-            wait(apart - held);
+            wait(0.1);
     }
 }
 
