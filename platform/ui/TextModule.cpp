@@ -88,11 +88,11 @@ bool inside(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize)
 
 std::string hex(const unsigned char* bytes, std::size_t count)
 {
-    static constexpr char digits[] = "0123456789abcdef";
+    const auto digit = [](unsigned value) { return static_cast<char>(value < 10 ? '0' + value : 'a' + (value - 10)); };
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
+        text += digit(bytes[i] >> 4);
+        text += digit(bytes[i] & 15);
     }
     return text;
 }
