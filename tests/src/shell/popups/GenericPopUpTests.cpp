@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Canned, GenericPopUpCanned,
         CannedCase { "ForcedUpdate", [] { GenericPopUp::showForcedUpdatePopUp({}); }, 0, "GenericPopUp.a40",
             "GenericPopUp.a41", std::nullopt, false },
         CannedCase { "WonderComplete", [] { GardenPopups::showWonderCompletePopUp("塔", "Tower", {}); }, 5,
-            "GenericPopUp.a16", "GenericPopUp.a47 塔!", std::nullopt, false },
+            "GenericPopUp.a16", "GenericPopUp.a47 塔！", std::nullopt, false },
         CannedCase {
             "SkipScene", [] { GenericPopUp::skipScenePopup({}); }, 3, "", "SkipScenePopup.body", std::nullopt, false }),
     [](const auto& info) { return std::string(info.param.label); });
