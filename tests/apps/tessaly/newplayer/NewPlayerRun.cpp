@@ -250,4 +250,17 @@ std::map<std::string, bool> PaidRunFixture::serverReceipts()
     return issued;
 }
 
+ProcessRun PaidRunFixture::launch(
+    const std::string& name, const char* script, const ProcessOptions& options, const char* edition)
+{
+    // A headless run draws every tick on the software GL driver; the bound only meets a hung run.
+    constexpr double kRunSeconds = 600;
+    const std::filesystem::path folder = m_scratch.path() / name;
+    std::filesystem::create_directories(folder);
+    return runTessaly(folder,
+        { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", edition, "--script",
+            (runFolder() / script).string() },
+        kRunSeconds, options);
+}
+
 } // namespace tessaly::test::newplayer

@@ -7,6 +7,7 @@
 #include "support/DevServerFixture.h"
 #include "support/ExpectedFiles.h"
 #include "support/GameSession.h"
+#include "support/TessalyProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -124,6 +125,10 @@ protected:
     long long serverGold();
     // The receipts the server issued, by transaction: whether each was credited.
     std::map<std::string, bool> serverReceipts();
+    // The game running `script` on the shared home, working in the folder `name` of its own;
+    // `options` may signal it. Real time bounds only a hung run.
+    ProcessRun launch(
+        const std::string& name, const char* script, const ProcessOptions& options = {}, const char* edition = "zh_cn");
 };
 
 // A game session in this process whose server log is marked at "system_ready" (`m_ready`).

@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr long long kProductGold = 52;
 constexpr const char* kCredit = "credit.appStorePurchase";
-// A headless run draws every tick on the software GL driver; the bound only meets a hung run.
-constexpr double kRunSeconds = 600;
 
 // The game's pending calls: the transactions of the receipts it keeps to send again.
 std::vector<std::string> pendingTransactions(const fs::path& home)
@@ -43,17 +41,6 @@ std::vector<std::string> pendingTransactions(const fs::path& home)
 
 class PaidOnDisk : public PaidRunFixture {
 protected:
-    ProcessRun launch(
-        const std::string& name, const char* script, const ProcessOptions& options = {}, const char* edition = "zh_cn")
-    {
-        const fs::path folder = m_scratch.path() / name;
-        fs::create_directories(folder);
-        return runTessaly(folder,
-            { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", edition, "--script",
-                (runFolder() / script).string() },
-            kRunSeconds, options);
-    }
-
     // The server's state and the game's pending calls agree: every transaction the game still
     // holds is issued and not credited, every other issued one is credited, and the gold the game
     // showed last is the server's.

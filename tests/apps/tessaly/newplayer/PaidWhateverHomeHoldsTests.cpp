@@ -25,8 +25,6 @@ constexpr long long kProductGold = 52;
 constexpr int kPurchases = 3;
 constexpr int kRefusedOld = 20;
 constexpr const char* kCredit = "credit.appStorePurchase";
-// A headless run draws every tick on the software GL driver; the bound only meets a hung run.
-constexpr double kRunSeconds = 600;
 
 std::vector<PendingReceipts::Entry> pendingEntries(const fs::path& home)
 {
@@ -36,16 +34,6 @@ std::vector<PendingReceipts::Entry> pendingEntries(const fs::path& home)
 
 class PaidWhateverHomeHolds : public PaidRunFixture {
 protected:
-    ProcessRun launch(const std::string& name, const char* script)
-    {
-        const fs::path folder = m_scratch.path() / name;
-        fs::create_directories(folder);
-        return runTessaly(folder,
-            { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", "zh_cn", "--script",
-                (runFolder() / script).string() },
-            kRunSeconds, {});
-    }
-
     std::size_t creditsSent()
     {
         auto credits = m_server->requestsFor(kCredit);

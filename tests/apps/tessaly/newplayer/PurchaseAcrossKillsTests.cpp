@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 constexpr const char* kProduct = "Cn.Osterlin.Tessaly.GoldPurchase.52";
 constexpr long long kProductGold = 52;
 constexpr const char* kCredit = "credit.appStorePurchase";
-// A headless run draws every tick on the software GL driver; the bound only meets a hung run.
-constexpr double kRunSeconds = 600;
 
 // Every file under `folder` that holds `secret`, besides the two stores that must keep it.
 std::vector<std::string> filesHolding(const fs::path& folder, const std::string& secret)
@@ -49,17 +47,6 @@ std::vector<std::string> filesHolding(const fs::path& folder, const std::string&
 
 class PurchaseAcrossKills : public PaidRunFixture {
 protected:
-    // The game on the shared home, working in a folder of its own; `options` may kill it.
-    ProcessRun launch(const std::string& name, const char* script, const ProcessOptions& options = {})
-    {
-        const fs::path folder = m_scratch.path() / name;
-        fs::create_directories(folder);
-        return runTessaly(folder,
-            { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", "zh_cn", "--script",
-                (runFolder() / script).string() },
-            kRunSeconds, options);
-    }
-
     // The server's store: every receipt it issued and whether it was credited.
     Json storeState()
     {
