@@ -242,6 +242,26 @@ Result<StateFile::Rows> StateFile::rowsOf(const Value& part)
 
 namespace {
 
+// Every row of the state table into `parts`, part by part; SQLITE_DONE when all were read, else
+// the failing step's code (the database's error message says why).
+int readRows(sqlite3* db, std::map<std::string, std::map<std::pair<std::string, std::int64_t>, std::string>>& parts)
+{
+    sqlite3_stmt* select = nullptr;
+    int step = sqlite3_prepare_v2(db, "SELECT part, member, entry, json FROM state", -1, &select, nullptr);
+    if (step == SQLITE_OK) {
+        while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+            const auto text = [&](int column) {
+                const unsigned char* bytes = sqlite3_column_text(select, column);
+                return std::string(bytes ? reinterpret_cast<const char*>(bytes) : "",
+                    static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+            };
+            parts[text(0)][{ text(1), sqlite3_column_int64(select, 2) }] = text(3);
+        }
+    }
+    sqlite3_finalize(select);
+    return step;
+}
+
 // A part's JSON from its rows.
 Result<Json> partJson(const std::map<std::pair<std::string, std::int64_t>, std::string>& rows)
 {
@@ -317,21 +337,8 @@ Result<std::optional<Value>> StateFile::read()
     close();
     if (Status opened = open(false); !opened)
         return Answer::failure(opened.error());
-    sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT part, member, entry, json FROM state", -1, &select, nullptr) != SQLITE_OK)
-        return Answer::failure(errorOf(m_db, m_path));
     m_rows.clear();
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
-        const auto text = [&](int column) {
-            const unsigned char* bytes = sqlite3_column_text(select, column);
-            return std::string(bytes ? reinterpret_cast<const char*>(bytes) : "",
-                static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
-        };
-        m_rows[text(0)][{ text(1), sqlite3_column_int64(select, 2) }] = text(3);
-    }
-    sqlite3_finalize(select);
-    if (step != SQLITE_DONE)
+    if (readRows(m_db, m_rows) != SQLITE_DONE)
         return Answer::failure(errorOf(m_db, m_path));
     if (m_rows.empty())
         return std::optional<Value>();
@@ -530,19 +537,7 @@ Result<std::string> StateFile::dumpJson(const std::filesystem::path& file)
         return Answer::failure(file.string() + " is an SQLite database of another program");
     }
     std::map<std::string, Rows> parts;
-    sqlite3_stmt* select = nullptr;
-    int step = sqlite3_prepare_v2(db, "SELECT part, member, entry, json FROM state", -1, &select, nullptr);
-    if (step == SQLITE_OK) {
-        while ((step = sqlite3_step(select)) == SQLITE_ROW) {
-            const auto text = [&](int column) {
-                const unsigned char* bytes = sqlite3_column_text(select, column);
-                return std::string(bytes ? reinterpret_cast<const char*>(bytes) : "",
-                    static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
-            };
-            parts[text(0)][{ text(1), sqlite3_column_int64(select, 2) }] = text(3);
-        }
-    }
-    sqlite3_finalize(select);
+    const int step = readRows(db, parts);
     const std::string error = errorOf(db, file);
     sqlite3_close(db);
     if (step != SQLITE_DONE)
