@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 
 #include <algorithm>
 #include <cstring>
@@ -52,8 +53,10 @@ TEST(TextModuleTests, AModuleThatCannotBeHadSaysWhich)
     } const cases[] = {
         { folder.root() / "missing" / "libtessaly_text.so", "missing/libtessaly_text.so" },
         { garbage, "libtessaly_text.so" },
-        // A real shared object, but not the module: another build id.
-        { libraryOf(reinterpret_cast<const void*>(&::strlen)), "is not the one built with this program" },
+        // A real shared object, but not the module: another build id. The C library is found by a
+        // function no sanitizer puts a wrapper of its own in the program for (strlen, say, would
+        // name the test program itself under AddressSanitizer).
+        { libraryOf(reinterpret_cast<const void*>(&::gnu_get_libc_version)), "is not the one built with this program" },
     };
     for (const Case& c : cases) {
         const auto loaded = TextModule::load(c.path);
