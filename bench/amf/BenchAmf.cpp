@@ -617,7 +617,7 @@ struct HeapChoice {
 const HeapChoice kHeapChoices[] = {
     { "system", "the allocator's own thresholds", 0, 0 },
     { "keep",
-        "the game's, HeapSettings::keepFreedHeapForReuse(): free top kept up to 16 MiB, blocks from 4 MiB "
+        "the game's, HeapSettings::keepFreedHeapForReuse(): free top kept up to 64 MiB, blocks from 4 MiB "
         "mapped, no fast lists (small freed blocks merged as they are freed)",
         HeapSettings::kTrimBytes, HeapSettings::kMapBytes },
     { "keep-large", "free top kept up to 64 MiB, blocks from 32 MiB mapped", std::size_t(64) << 20,

@@ -20,8 +20,11 @@ public:
     static bool keepFreedHeapForReuse();
 
     // Free heap top kept before any is returned, and the size from which a block gets a mapping
-    // of its own.
-    static constexpr std::size_t kTrimBytes = std::size_t(16) << 20;
+    // of its own. A garden drawn whole hands the GL driver some 2 KB a quad for the frame (19 MB
+    // at 4,000 buildings), freed at the frame's end on the heap's top: kept only to 16 MB it went
+    // back at each whole frame of a pan and was faulted in again at the next. A still garden
+    // returns it (GameViewController::returnStillFrameMemory).
+    static constexpr std::size_t kTrimBytes = std::size_t(64) << 20;
     static constexpr std::size_t kMapBytes = std::size_t(4) << 20;
 
     // The thresholds alone with other values (the fast lists as they are), for measuring them.
