@@ -363,6 +363,20 @@ void printFrames(const FrameSamples& big, const FrameSamples& small, const char*
     std::printf("  %-44s %8.1f    %8.1f      (medians; means %.1f / %.1f)\n",
         (std::string("minor page faults a frame, ") + names + ":").c_str(), medianOf(big.faults),
         medianOf(small.faults), meanOf(big.faults), meanOf(small.faults));
+    // What the pan costs a player is the whole of it: a frame in ten or twenty is drawn whole (the
+    // pan left the cull margin) and costs many moved ones, which a median does not see.
+    const auto whole = [&](const std::string& what, const std::vector<double>& b, const std::vector<double>& s,
+                           double scale, const char* unit) {
+        const double mb = meanOf(b), ms = meanOf(s);
+        std::printf("  %-44s %8.2f %s %8.2f %s   ratio %.2f\n", (what + ", " + names + ":").c_str(), mb * scale, unit,
+            ms * scale, unit, ms > 0 ? mb / ms : 0);
+    };
+    std::printf("  over the whole pan, per frame (its total over its frames):\n");
+    whole("wall to the picture", big.presentedWall, small.presentedWall, 1e3, "ms");
+    whole("process cpu to the picture (every thread)", big.processCpu, small.processCpu, 1e3, "ms");
+    whole("main cpu", big.cpu, small.cpu, 1e3, "ms");
+    std::printf("  %-44s %8.1f    %8.1f\n", (std::string("minor page faults, ") + names + ":").c_str(),
+        meanOf(big.faults), meanOf(small.faults));
 }
 
 } // namespace
