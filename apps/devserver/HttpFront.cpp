@@ -239,6 +239,9 @@ struct HttpFront::Pending {
     std::uint64_t order = 0;
     RequestHeadScanner scanner;
     std::size_t fed = 0;
+    bool whole = false; // the head, and its body if it has one, have arrived
+    bool waiting = false; // whole head, for a place in libmicrohttpd's table
+    std::chrono::steady_clock::time_point headWhole;
     bool draining = false;
     std::size_t drained = 0;
     std::size_t drainBytes = 0; // the connection is closed once this many bytes were read
@@ -517,6 +520,7 @@ void HttpFront::readHeads()
                 peekHead(*found->second, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
         }
         closeIdleKept();
+        placeWaiting();
         // Refused connections are drained for a moment, then closed.
         const auto wall = std::chrono::steady_clock::now();
         std::vector<int> done;
@@ -582,6 +586,8 @@ void HttpFront::closePending(int fd)
     const auto found = m_pending.find(fd);
     if (found == m_pending.end())
         return;
+    if (found->second->waiting)
+        --m_waiting;
     ::epoll_ctl(m_poller, EPOLL_CTL_DEL, fd, nullptr);
     m_pendingByAge.erase(found->second->order);
     m_pending.erase(found);
@@ -636,7 +642,10 @@ void HttpFront::peekHead(Pending& pending, bool hangUp)
 void HttpFront::handOver(Pending& pending)
 {
     const int fd = pending.fd;
-    bool admitted = true;
+    if (!pending.waiting)
+        pending.headWhole = now();
+    enum class Place { Given, Wait, Refused };
+    Place place = Place::Given;
     {
         std::unique_lock lock(m_servedMutex);
         // A descriptor this thread holds open is no served connection any more: libmicrohttpd
@@ -645,20 +654,36 @@ void HttpFront::handOver(Pending& pending)
             m_closing -= stale->second.closing ? 1 : 0;
             m_served.erase(stale);
         }
-        // A crowd that holds every place costs its oldest idle or slow member that place, never
-        // the newcomer, whose request is whole.
-        // Without such a place (every request being worked on) it takes the margin kept for
-        // closes under way while one is left, and is refused past it.
-        if (m_served.size() - m_closing >= m_admitLimit && makeRoom() && m_served.size() >= m_servedLimit) {
-            // The table is whole: the place is free once an event thread has closed the one
-            // given up, a moment from now.
-            m_servedChanged.wait_for(lock, kPlaceWait, [this] { return m_served.size() < m_servedLimit; });
+        // Near the bound, a request that came whole (the game's: a head, and a small body with
+        // it) takes the place of the oldest idle or slow connection. One whose body is still to
+        // come would only hold a place: it waits, unread, for one to free (a crowd of slow bodies
+        // would otherwise take each other's places, or be refused and reconnect, as fast as it
+        // can). With no place to take (every request being worked on) a whole request takes the
+        // margin kept for closes under way while one is left, and is refused past it.
+        if (m_served.size() - m_closing >= m_admitLimit) {
+            if (!pending.whole)
+                place = Place::Wait;
+            else if (makeRoom() && m_served.size() >= m_servedLimit) {
+                // The table is whole: the place is free once an event thread has closed the one
+                // given up, a moment from now.
+                m_servedChanged.wait_for(lock, kPlaceWait, [this] { return m_served.size() < m_servedLimit; });
+            }
         }
-        admitted = m_served.size() < m_servedLimit;
-        if (admitted)
+        if (place == Place::Given && m_served.size() >= m_servedLimit)
+            place = pending.whole ? Place::Refused : Place::Wait;
+        if (place == Place::Given)
             m_served[fd] = Served { Served::Stage::Head, ++m_servedOrder, {}, false };
     }
-    if (!admitted) {
+    if (place == Place::Wait) {
+        if (!pending.waiting)
+            ++m_waiting;
+        pending.waiting = true;
+        return;
+    }
+    if (pending.waiting)
+        --m_waiting;
+    pending.waiting = false;
+    if (place == Place::Refused) {
         ++m_tableRefused;
         refuseHead(pending, HeadRefusal { 503, "every connection the server takes is in use" });
         return;
@@ -670,13 +695,47 @@ void HttpFront::handOver(Pending& pending)
     m_pending.erase(fd);
     {
         std::lock_guard lock(m_arrivalsMutex);
-        m_arrivals[portOf(address)] = now();
+        m_arrivals[portOf(address)] = pending.headWhole;
     }
     if (m_onHead)
         m_onHead(portOf(address));
     // libmicrohttpd closes the socket itself when it cannot take it.
     if (MHD_add_connection(m_daemon, fd, reinterpret_cast<const sockaddr*>(&address), length) != MHD_YES)
         connectionClosed(fd);
+}
+
+void HttpFront::placeWaiting()
+{
+    if (m_waiting == 0)
+        return;
+    bool room = false;
+    {
+        std::lock_guard lock(m_servedMutex);
+        room = m_served.size() - m_closing < m_admitLimit && m_served.size() < m_servedLimit;
+    }
+    // The longest waiting first; one waiting past the time a body may take is refused.
+    const auto overdue = now() - m_settings.ioTimeout;
+    std::vector<int> waiting;
+    for (const auto& [order, fd] : m_pendingByAge)
+        if (m_pending.at(fd)->waiting)
+            waiting.push_back(fd);
+    for (int fd : waiting) {
+        const auto found = m_pending.find(fd);
+        if (found == m_pending.end())
+            continue;
+        Pending& pending = *found->second;
+        if (pending.headWhole <= overdue) {
+            --m_waiting;
+            pending.waiting = false;
+            ++m_tableRefused;
+            refuseHead(pending, HeadRefusal { 503, "every connection the server takes is in use" });
+        } else if (room) {
+            handOver(pending);
+            // Still waiting: the table is full again.
+            if (const auto still = m_pending.find(fd); still != m_pending.end() && still->second->waiting)
+                room = false;
+        }
+    }
 }
 
 bool HttpFront::makeRoom()
@@ -880,6 +939,11 @@ bool HttpFront::answerFromHead(Pending& pending)
         status = 400;
         reason = "a " + method + " request takes no body";
     } else {
+        // Whether its body (if any) came with the head: such a request is answered at once.
+        std::uint64_t announced = 0;
+        if (length && !chunked)
+            std::from_chars(length->data(), length->data() + length->size(), announced);
+        pending.whole = !announcesBody || (!chunked && announced <= bytes.size() - headLength);
         return false;
     }
     const std::string body = "{\"error\":\"" + reason + "\"}";

@@ -92,8 +92,9 @@ public:
         std::size_t workers = 64;
         // Connections whose head has not arrived (the oldest are closed first past it), and
         // connections libmicrohttpd serves; each bounded further by a quarter of the descriptors.
-        // Near the second bound a newcomer takes the place of the oldest connection that holds
-        // one without a request being worked on (kept idle, or a body still arriving).
+        // Near the second bound a request that came whole takes the place of the oldest
+        // connection that holds one without a request being worked on (kept idle, or a body
+        // still arriving); one whose body is still to come is refused (503).
         std::size_t pendingHeads = 4096;
         std::size_t connections = 2048;
         // Whether an answered connection may wait for the client's next request (empty: always);
@@ -136,6 +137,8 @@ public:
     TableCounts table() const;
     std::size_t tableClosed() const;
     std::size_t tableRefused() const;
+    // Connections whose head is whole, waiting (unread) for a place in the table.
+    std::size_t waitingForAPlace() const { return m_waiting.load(); }
 
     struct Exchange;
 
@@ -167,8 +170,12 @@ private:
     void closeOldestPending();
     // Answers a whole head that needs no route's work; false when it is for libmicrohttpd.
     bool answerFromHead(Pending& pending);
-    // Hands a whole head's connection to libmicrohttpd, making room in its table first.
+    // Hands a whole head's connection to libmicrohttpd, making room in its table first, or
+    // leaves it waiting for a place.
     void handOver(Pending& pending);
+    // Hands over those waiting while there is room, the longest waiting first; refuses those
+    // waiting past the time a body may take.
+    void placeWaiting();
     // Closes the oldest connection that holds a place without a request being worked on (the
     // served table's lock held). False when there is none.
     bool makeRoom();
@@ -226,6 +233,7 @@ private:
     std::size_t m_admitLimit = 0; // past it a place is made before a newcomer is handed over
     std::atomic<std::size_t> m_tableClosed { 0 };
     std::atomic<std::size_t> m_tableRefused { 0 };
+    std::atomic<std::size_t> m_waiting { 0 };
 
     // When each head was whole, by the peer's port, until an event thread reads it.
     std::mutex m_arrivalsMutex;

@@ -383,26 +383,30 @@ protected:
     bool m_released = false;
 };
 
-// More slow bodies than the table holds: each newcomer takes the place of the oldest body still
-// arriving, which is answered 503 and closed, so a request sent among them is answered.
-TEST_F(FrontTable, ANewcomerTakesTheOldestSlowBodysPlace)
+// More slow bodies than the table holds: past its bound those that still come wait, unread, for
+// a place (and are refused 503 once they have waited as long as a body may take), while a request
+// that comes whole takes the place of the oldest body still arriving, which is answered 503 and
+// closed.
+TEST_F(FrontTable, AWholeRequestTakesTheOldestSlowBodysPlace)
 {
     std::vector<std::unique_ptr<RawConnection>> drips;
-    for (std::size_t i = 1; i <= 48; ++i) {
+    for (std::size_t i = 1; i <= 30; ++i) {
         drips.push_back(open(kDrip));
-        ASSERT_TRUE(eventually([&] {
-            const auto table = m_front->table();
-            return table.bodies == std::min<std::size_t>(i, 30) && m_front->tableClosed() == (i > 30 ? i - 30 : 0);
-        })) << i;
+        ASSERT_TRUE(eventually([&] { return m_front->table().bodies == i; })) << i;
     }
-    for (std::size_t i = 0; i < 18; ++i)
-        EXPECT_EQ(statusOf(drips[i]->receiveAll()), 503) << i;
-    for (std::size_t i = 18; i < drips.size(); ++i)
-        EXPECT_FALSE(drips[i]->closedByServer()) << i;
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (std::size_t i = 1; i <= 18; ++i) {
+        waiting.push_back(open(kDrip));
+        ASSERT_TRUE(eventually([&] { return m_front->waitingForAPlace() == i; })) << i;
+    }
+    EXPECT_EQ(m_front->tableRefused(), 0u);
+    EXPECT_EQ(m_front->tableClosed(), 0u);
+    for (auto& drip : drips)
+        EXPECT_FALSE(drip->closedByServer());
 
     auto ping = open(kPing);
     EXPECT_EQ(statusOf(ping->receiveAnswer()), 200);
-    EXPECT_EQ(statusOf(drips[18]->receiveAll()), 503);
+    EXPECT_EQ(statusOf(drips[0]->receiveAll()), 503);
     // The answered ping's connection, kept, is the next to give its place.
     ASSERT_TRUE(eventually([&] { return m_front->table().kept == 1; }));
     auto echo = open("POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello");
@@ -410,10 +414,19 @@ TEST_F(FrontTable, ANewcomerTakesTheOldestSlowBodysPlace)
     EXPECT_EQ(statusOf(echoed), 200);
     EXPECT_EQ(echoed.substr(echoed.size() - 5), "hello");
     EXPECT_TRUE(endedByServer(*ping));
-    EXPECT_EQ(m_front->tableClosed(), 20u);
-    EXPECT_EQ(m_front->tableRefused(), 0u);
-    for (std::size_t i = 19; i < drips.size(); ++i)
+    EXPECT_EQ(m_front->tableClosed(), 2u);
+    for (std::size_t i = 1; i < drips.size(); ++i)
         EXPECT_FALSE(drips[i]->closedByServer()) << i;
+
+    // A place freed goes to the longest waiting.
+    drips[1].reset();
+    ASSERT_TRUE(eventually([&] { return m_front->waitingForAPlace() == 17 && m_front->table().bodies == 29; }));
+    advance(std::chrono::seconds(31));
+    for (std::size_t i = 1; i < waiting.size(); ++i)
+        EXPECT_EQ(statusOf(waiting[i]->receiveAll()), 503) << i;
+    EXPECT_FALSE(waiting[0]->closedByServer());
+    EXPECT_EQ(m_front->waitingForAPlace(), 0u);
+    EXPECT_EQ(m_front->tableRefused(), 17u);
 }
 
 // Connections kept for a next request give their places before any body still arriving, the
