@@ -34,6 +34,9 @@ constexpr unsigned kEventThreads = 2;
 // the read buffer for the body's pieces, and the answer's head.
 constexpr std::size_t kConnectionMemory = std::size_t { 96 } << 10;
 constexpr int kStreamBlock = 64 << 10;
+// How often the head reader looks over the table: kept connections overdue, places for those
+// waiting.
+constexpr std::chrono::milliseconds kTableRound { 20 };
 // How long a newcomer waits for a place given up in a whole table to be let go.
 constexpr std::chrono::milliseconds kPlaceWait { 250 };
 
@@ -508,6 +511,7 @@ void HttpFront::readHeads()
     ::epoll_ctl(m_poller, EPOLL_CTL_ADD, m_wake, &event);
     epoll_event events[256];
     bool running = true;
+    auto nextRound = std::chrono::steady_clock::time_point();
     while (running) {
         const int ready = ::epoll_wait(m_poller, events, 256, 50);
         for (int i = 0; i < ready; ++i) {
@@ -519,10 +523,14 @@ void HttpFront::readHeads()
             else if (auto found = m_pending.find(fd); found != m_pending.end())
                 peekHead(*found->second, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
         }
-        closeIdleKept();
-        placeWaiting();
         // Refused connections are drained for a moment, then closed.
         const auto wall = std::chrono::steady_clock::now();
+        // The table's rounds, a few times a tick however many peers wake the reader.
+        if (wall >= nextRound) {
+            nextRound = wall + kTableRound;
+            closeIdleKept();
+            placeWaiting();
+        }
         std::vector<int> done;
         for (const auto& [fd, pending] : m_pending)
             if (pending->draining && wall >= pending->drainUntil)
