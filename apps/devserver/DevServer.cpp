@@ -252,6 +252,11 @@ Status DevServer::start()
     }
     for (const FaultRule& rule : m_settings.faults)
         m_faults.add(rule);
+    // A fault armed now meets its request on a fresh connection.
+    m_faults.onAdded([this] {
+        if (HttpFront* front = m_server.get())
+            front->closeKeptConnections();
+    });
 
     // Heads past their limits are answered before the library reads them; the log keeps each.
     HttpFront::Settings front;
@@ -259,6 +264,9 @@ Status DevServer::start()
     front.ioTimeout = std::chrono::seconds(m_settings.ioTimeoutSeconds);
     front.clock = m_settings.clock;
     front.workers = kThreads;
+    // A connection is kept for the client's next request only while no fault is armed: a client
+    // resends a request whose reused connection died unanswered, which would hide a "drop".
+    front.mayKeep = [this] { return m_faults.size() == 0; };
     m_server = std::make_unique<HttpFront>(
         front,
         [this](const HeadRefusal& refusal, std::string_view requestLineStart) {

@@ -4,11 +4,24 @@ namespace tessaly::devserver {
 
 int FaultTable::add(FaultRule rule)
 {
-    std::lock_guard lock(m_mutex);
-    const int id = m_nextId++;
-    const int remaining = rule.times;
-    m_entries.push_back({ id, std::move(rule), remaining });
+    int id = 0;
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_nextId++;
+        const int remaining = rule.times;
+        m_entries.push_back({ id, std::move(rule), remaining });
+        listener = m_onAdded;
+    }
+    if (listener)
+        listener();
     return id;
+}
+
+void FaultTable::onAdded(std::function<void()> listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_onAdded = std::move(listener);
 }
 
 void FaultTable::clear()

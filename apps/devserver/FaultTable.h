@@ -2,6 +2,7 @@
 
 #include "FaultRule.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace tessaly::devserver {
 class FaultTable {
 public:
     int add(FaultRule rule); // answers the rule's id
+    // Told after each rule added (outside the table's lock).
+    void onAdded(std::function<void()> listener);
     void clear();
     // `namedPathOnly`: only a rule whose "path" names this request (the purchase store's routes
     // meet no rule meant for every request).
@@ -30,6 +33,7 @@ private:
         int remaining; // 0: unlimited
     };
     mutable std::mutex m_mutex;
+    std::function<void()> m_onAdded;
     std::vector<Entry> m_entries;
     int m_nextId = 1;
 };

@@ -34,6 +34,11 @@ constexpr unsigned kEventThreads = 2;
 // the read buffer for the body's pieces, and the answer's head.
 constexpr std::size_t kConnectionMemory = std::size_t { 96 } << 10;
 constexpr int kStreamBlock = 64 << 10;
+// How often the head reader looks over the table: kept connections overdue, places for those
+// waiting.
+constexpr std::chrono::milliseconds kTableRound { 20 };
+// How long a newcomer waits for a place given up in a whole table to be let go.
+constexpr std::chrono::milliseconds kPlaceWait { 250 };
 
 const char* reasonPhrase(int status)
 {
@@ -41,6 +46,7 @@ const char* reasonPhrase(int status)
     case 400: return "Bad Request";
     case 414: return "URI Too Long";
     case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
     default: return "Error";
     }
 }
@@ -223,6 +229,8 @@ struct HttpFront::Exchange {
     std::optional<std::chrono::steady_clock::time_point> arrived;
     std::size_t dropped = 0;
     bool answeredOnTheSocket = false;
+    bool close = false; // the answer ends the connection
+    int fd = -1;
 };
 
 // A connection whose head is still arriving. The head stays in the socket (only peeked at), so
@@ -234,6 +242,9 @@ struct HttpFront::Pending {
     std::uint64_t order = 0;
     RequestHeadScanner scanner;
     std::size_t fed = 0;
+    bool whole = false; // the head, and its body if it has one, have arrived
+    bool waiting = false; // whole head, for a place in libmicrohttpd's table
+    std::chrono::steady_clock::time_point headWhole;
     bool draining = false;
     std::size_t drained = 0;
     std::size_t drainBytes = 0; // the connection is closed once this many bytes were read
@@ -241,16 +252,17 @@ struct HttpFront::Pending {
 };
 
 struct HttpFrontCallbacks {
-    static MHD_Result access(void* self, MHD_Connection* connection, const char*, const char* method, const char*,
-        const char* uploadData, std::size_t* uploadSize, void** context)
+    static MHD_Result access(void* self, MHD_Connection* connection, const char*, const char* method,
+        const char* version, const char* uploadData, std::size_t* uploadSize, void** context)
     {
         auto* exchange = static_cast<HttpFront::Exchange*>(*context);
         if (!exchange) {
             exchange = new HttpFront::Exchange;
             *context = exchange;
         }
-        return static_cast<HttpFront*>(self)->access(connection, *exchange, method, uploadData, uploadSize) ? MHD_YES
-                                                                                                            : MHD_NO;
+        return static_cast<HttpFront*>(self)->access(connection, *exchange, method, version, uploadData, uploadSize)
+            ? MHD_YES
+            : MHD_NO;
     }
     static void* uri(void*, const char* uri, MHD_Connection*)
     {
@@ -258,14 +270,33 @@ struct HttpFrontCallbacks {
         exchange->uri = uri ? uri : "";
         return exchange;
     }
-    static void completed(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode)
+    static void completed(void* self, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code)
     {
         delete static_cast<HttpFront::Exchange*>(*context);
         *context = nullptr;
+        // Answered whole: a connection that stays open waits for its next request (a place to
+        // give first when the table is full); any other end closes it.
+        if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            return;
+        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            static_cast<HttpFront*>(self)->setStage(info->connect_fd, HttpFront::Served::Stage::Kept);
+    }
+    static void connection(void* self, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code)
+    {
+        if (code != MHD_CONNECTION_NOTIFY_CLOSED)
+            return;
+        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            static_cast<HttpFront*>(self)->connectionClosed(info->connect_fd);
     }
     static MHD_Result header(void* cls, MHD_ValueKind, const char* key, const char* value)
     {
         static_cast<HttpHeaders*>(cls)->emplace(key ? key : "", value ? value : "");
+        return MHD_YES;
+    }
+    static MHD_Result headerLine(void* cls, MHD_ValueKind, const char* key, const char* value)
+    {
+        std::string& head = *static_cast<std::string*>(cls);
+        head.append(key ? key : "").append(": ").append(value ? value : "").append("\r\n");
         return MHD_YES;
     }
     static ssize_t stream(void* cls, std::uint64_t offset, char* buffer, std::size_t capacity)
@@ -349,6 +380,41 @@ std::size_t HttpFront::crowdClosed() const
     return m_crowdClosed.load();
 }
 
+std::size_t HttpFront::servedConnections() const
+{
+    std::lock_guard lock(m_servedMutex);
+    return m_served.size();
+}
+
+HttpFront::TableCounts HttpFront::table() const
+{
+    TableCounts counts;
+    std::lock_guard lock(m_servedMutex);
+    for (const auto& [fd, served] : m_served) {
+        if (served.closing)
+            ++counts.closing;
+        else if (served.stage == Served::Stage::Head)
+            ++counts.heads;
+        else if (served.stage == Served::Stage::Body)
+            ++counts.bodies;
+        else if (served.stage == Served::Stage::Working)
+            ++counts.working;
+        else
+            ++counts.kept;
+    }
+    return counts;
+}
+
+std::size_t HttpFront::tableClosed() const
+{
+    return m_tableClosed.load();
+}
+
+std::size_t HttpFront::tableRefused() const
+{
+    return m_tableRefused.load();
+}
+
 int HttpFront::listen(const std::string& host, int port)
 {
     if (m_daemon)
@@ -379,15 +445,23 @@ int HttpFront::listen(const std::string& host, int port)
     m_pendingLimit = std::min(m_settings.pendingHeads, share);
     const auto connections
         = static_cast<unsigned>(std::max<std::size_t>(kEventThreads, std::min(m_settings.connections, share)));
+    // Places made for newcomers are given up a moment later, once an event thread sees the
+    // close: past `m_admitLimit` a place is made before a newcomer is handed over, and the
+    // table's bound (`m_servedLimit`) leaves that moment's margin. libmicrohttpd counts a closed
+    // connection a moment longer than the front does, so its own bound is a little higher.
+    m_servedLimit = connections;
+    m_admitLimit = connections - std::max<std::size_t>(1, connections / 16);
+    const auto libraryLimit = static_cast<unsigned>(connections + std::max<std::size_t>(8, connections / 16));
     // Every peer of this server is on the loopback, one address: the limit per address is the
     // server's whole, or a crowd would keep the game out with the rest.
     m_daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_NO_LISTEN_SOCKET | MHD_ALLOW_SUSPEND_RESUME, 0,
         nullptr, nullptr, &HttpFrontCallbacks::access, this, MHD_OPTION_THREAD_POOL_SIZE, kEventThreads,
-        MHD_OPTION_CONNECTION_LIMIT, connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, connections,
+        MHD_OPTION_CONNECTION_LIMIT, libraryLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT, libraryLimit,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(std::max<long long>(1, m_settings.ioTimeout.count())),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_URI_LOG_CALLBACK, &HttpFrontCallbacks::uri,
-        this, MHD_OPTION_NOTIFY_COMPLETED, &HttpFrontCallbacks::completed, this, MHD_OPTION_END);
+        this, MHD_OPTION_NOTIFY_COMPLETED, &HttpFrontCallbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+        &HttpFrontCallbacks::connection, this, MHD_OPTION_END);
     if (!m_daemon) {
         ::close(m_listener);
         m_listener = -1;
@@ -437,6 +511,7 @@ void HttpFront::readHeads()
     ::epoll_ctl(m_poller, EPOLL_CTL_ADD, m_wake, &event);
     epoll_event events[256];
     bool running = true;
+    auto nextRound = std::chrono::steady_clock::time_point();
     while (running) {
         const int ready = ::epoll_wait(m_poller, events, 256, 50);
         for (int i = 0; i < ready; ++i) {
@@ -450,6 +525,12 @@ void HttpFront::readHeads()
         }
         // Refused connections are drained for a moment, then closed.
         const auto wall = std::chrono::steady_clock::now();
+        // The table's rounds, a few times a tick however many peers wake the reader.
+        if (wall >= nextRound) {
+            nextRound = wall + kTableRound;
+            closeIdleKept();
+            placeWaiting();
+        }
         std::vector<int> done;
         for (const auto& [fd, pending] : m_pending)
             if (pending->draining && wall >= pending->drainUntil)
@@ -513,6 +594,8 @@ void HttpFront::closePending(int fd)
     const auto found = m_pending.find(fd);
     if (found == m_pending.end())
         return;
+    if (found->second->waiting)
+        --m_waiting;
     ::epoll_ctl(m_poller, EPOLL_CTL_DEL, fd, nullptr);
     m_pendingByAge.erase(found->second->order);
     m_pending.erase(found);
@@ -559,23 +642,222 @@ void HttpFront::peekHead(Pending& pending, bool hangUp)
         return;
     if (state == RequestHeadScanner::State::Complete && answerFromHead(pending))
         return;
-    if (state == RequestHeadScanner::State::Complete) {
-        ::epoll_ctl(m_poller, EPOLL_CTL_DEL, fd, nullptr);
-        m_pendingByAge.erase(pending.order);
-        const sockaddr_storage address = pending.address;
-        const socklen_t length = pending.addressLength;
-        m_pending.erase(fd);
-        {
-            std::lock_guard lock(m_arrivalsMutex);
-            m_arrivals[portOf(address)] = now();
+    if (state == RequestHeadScanner::State::Complete)
+        return handOver(pending);
+    refuseHead(pending, pending.scanner.refusal());
+}
+
+void HttpFront::handOver(Pending& pending)
+{
+    const int fd = pending.fd;
+    if (!pending.waiting)
+        pending.headWhole = now();
+    enum class Place { Given, Wait, Refused };
+    Place place = Place::Given;
+    {
+        std::unique_lock lock(m_servedMutex);
+        // A descriptor this thread holds open is no served connection any more: libmicrohttpd
+        // closed it without a word (as it does when it fails to take one).
+        if (const auto stale = m_served.find(fd); stale != m_served.end()) {
+            m_closing -= stale->second.closing ? 1 : 0;
+            m_served.erase(stale);
         }
-        if (m_onHead)
-            m_onHead(portOf(address));
-        // libmicrohttpd closes the socket itself when it cannot take it.
-        MHD_add_connection(m_daemon, fd, reinterpret_cast<const sockaddr*>(&address), length);
+        // Near the bound, a request that came whole (the game's: a head, and a small body with
+        // it) takes the place of the oldest idle or slow connection. One whose body is still to
+        // come would only hold a place: it waits, unread, for one to free (a crowd of slow bodies
+        // would otherwise take each other's places, or be refused and reconnect, as fast as it
+        // can). With no place to take (every request being worked on) a whole request takes the
+        // margin kept for closes under way while one is left, and is refused past it.
+        if (m_served.size() - m_closing >= m_admitLimit) {
+            if (!pending.whole)
+                place = Place::Wait;
+            else if (makeRoom() && m_served.size() >= m_servedLimit) {
+                // The table is whole: the place is free once an event thread has closed the one
+                // given up, a moment from now.
+                m_servedChanged.wait_for(lock, kPlaceWait, [this] { return m_served.size() < m_servedLimit; });
+            }
+        }
+        if (place == Place::Given && m_served.size() >= m_servedLimit)
+            place = pending.whole ? Place::Refused : Place::Wait;
+        if (place == Place::Given)
+            m_served[fd] = Served { Served::Stage::Head, ++m_servedOrder, {}, false };
+    }
+    if (place == Place::Wait) {
+        if (!pending.waiting)
+            ++m_waiting;
+        pending.waiting = true;
         return;
     }
-    refuseHead(pending, pending.scanner.refusal());
+    if (pending.waiting)
+        --m_waiting;
+    pending.waiting = false;
+    if (place == Place::Refused) {
+        ++m_tableRefused;
+        refuseHead(pending, HeadRefusal { 503, "every connection the server takes is in use" });
+        return;
+    }
+    ::epoll_ctl(m_poller, EPOLL_CTL_DEL, fd, nullptr);
+    m_pendingByAge.erase(pending.order);
+    const sockaddr_storage address = pending.address;
+    const socklen_t length = pending.addressLength;
+    m_pending.erase(fd);
+    {
+        std::lock_guard lock(m_arrivalsMutex);
+        m_arrivals[portOf(address)] = pending.headWhole;
+    }
+    if (m_onHead)
+        m_onHead(portOf(address));
+    // libmicrohttpd closes the socket itself when it cannot take it.
+    if (MHD_add_connection(m_daemon, fd, reinterpret_cast<const sockaddr*>(&address), length) != MHD_YES)
+        connectionClosed(fd);
+}
+
+void HttpFront::placeWaiting()
+{
+    if (m_waiting == 0)
+        return;
+    bool room = false;
+    {
+        std::lock_guard lock(m_servedMutex);
+        room = m_served.size() - m_closing < m_admitLimit && m_served.size() < m_servedLimit;
+    }
+    // The longest waiting first; one waiting past the time a body may take is refused.
+    const auto overdue = now() - m_settings.ioTimeout;
+    std::vector<int> waiting;
+    for (const auto& [order, fd] : m_pendingByAge)
+        if (m_pending.at(fd)->waiting)
+            waiting.push_back(fd);
+    for (int fd : waiting) {
+        const auto found = m_pending.find(fd);
+        if (found == m_pending.end())
+            continue;
+        Pending& pending = *found->second;
+        if (pending.headWhole <= overdue) {
+            --m_waiting;
+            pending.waiting = false;
+            ++m_tableRefused;
+            refuseHead(pending, HeadRefusal { 503, "every connection the server takes is in use" });
+        } else if (room) {
+            handOver(pending);
+            // Still waiting: the table is full again.
+            if (const auto still = m_pending.find(fd); still != m_pending.end() && still->second->waiting)
+                room = false;
+        }
+    }
+}
+
+bool HttpFront::makeRoom()
+{
+    // Kept connections waiting for a next request go first, the longest idle first; then bodies
+    // still arriving, the oldest first. A request being worked on or answered keeps its place.
+    auto victim = m_served.end();
+    for (auto it = m_served.begin(); it != m_served.end(); ++it) {
+        const Served& served = it->second;
+        if (served.closing || served.stage == Served::Stage::Head || served.stage == Served::Stage::Working)
+            continue;
+        if (victim == m_served.end()) {
+            victim = it;
+            continue;
+        }
+        const Served& best = victim->second;
+        const bool kept = served.stage == Served::Stage::Kept;
+        const bool bestKept = best.stage == Served::Stage::Kept;
+        if ((kept && !bestKept) || (kept == bestKept && served.order < best.order))
+            victim = it;
+    }
+    if (victim == m_served.end())
+        return false;
+    const int fd = victim->first;
+    if (victim->second.stage == Served::Stage::Body) {
+        // Nothing was sent on it but perhaps a whole "100 Continue": the peer learns why.
+        static const std::string body = "{\"error\":\"the server needs this connection's place for another\"}";
+        static const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                                          "Content-Length: "
+            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    closeLocked(victim);
+    ++m_tableClosed;
+    return true;
+}
+
+void HttpFront::closeLocked(std::map<int, Served>::iterator connection)
+{
+    // libmicrohttpd's event thread reads the end and closes the connection.
+    ::shutdown(connection->first, SHUT_RDWR);
+    connection->second.closing = true;
+    ++m_closing;
+}
+
+void HttpFront::setStage(int fd, Served::Stage stage)
+{
+    std::lock_guard lock(m_servedMutex);
+    const auto found = m_served.find(fd);
+    if (found == m_served.end() || found->second.closing)
+        return;
+    if (found->second.stage != stage && (stage == Served::Stage::Body || stage == Served::Stage::Kept))
+        found->second.order = ++m_servedOrder;
+    if (stage == Served::Stage::Kept)
+        found->second.since = now();
+    found->second.stage = stage;
+}
+
+bool HttpFront::followsAnAnswer(int fd)
+{
+    std::lock_guard lock(m_servedMutex);
+    const auto found = m_served.find(fd);
+    if (found == m_served.end())
+        return false;
+    const bool kept = found->second.stage == Served::Stage::Kept;
+    found->second.stage = Served::Stage::Head;
+    return kept;
+}
+
+void HttpFront::closeIdleKept()
+{
+    const bool keep = !m_settings.mayKeep || m_settings.mayKeep();
+    const auto overdue = now() - m_settings.ioTimeout;
+    std::lock_guard lock(m_servedMutex);
+    for (auto it = m_served.begin(); it != m_served.end(); ++it)
+        if (!it->second.closing && it->second.stage == Served::Stage::Kept && (!keep || it->second.since <= overdue))
+            closeLocked(it);
+}
+
+void HttpFront::closeKeptConnections()
+{
+    std::lock_guard lock(m_servedMutex);
+    for (auto it = m_served.begin(); it != m_served.end(); ++it)
+        if (!it->second.closing && it->second.stage == Served::Stage::Kept)
+            closeLocked(it);
+}
+
+void HttpFront::connectionClosed(int fd)
+{
+    std::lock_guard lock(m_servedMutex);
+    const auto found = m_served.find(fd);
+    if (found == m_served.end())
+        return;
+    m_closing -= found->second.closing ? 1 : 0;
+    m_served.erase(found);
+    m_servedChanged.notify_all();
+}
+
+std::optional<HeadRefusal> HttpFront::judgeFollowingHead(
+    MHD_Connection* connection, const Exchange& exchange, std::string_view version) const
+{
+    // libmicrohttpd has parsed it: its request line and header lines are laid out again as
+    // received (the target as sent) and judged line by line, then its framing.
+    std::string head = exchange.request.method + " " + exchange.uri + " " + std::string(version) + "\r\n";
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &HttpFrontCallbacks::headerLine, &head);
+    head += "\r\n";
+    RequestHeadScanner scanner(m_settings.limits);
+    if (scanner.feed(head) == RequestHeadScanner::State::Refused)
+        return scanner.refusal();
+    std::vector<std::string_view> codings;
+    const auto [first, last] = exchange.request.headers.equal_range("Transfer-Encoding");
+    for (auto it = first; it != last; ++it)
+        codings.push_back(it->second);
+    return framingRefusal(version, codings, exchange.request.headers.count("Host") != 0);
 }
 
 void HttpFront::refuseHead(Pending& pending, const HeadRefusal& refusal)
@@ -665,6 +947,11 @@ bool HttpFront::answerFromHead(Pending& pending)
         status = 400;
         reason = "a " + method + " request takes no body";
     } else {
+        // Whether its body (if any) came with the head: such a request is answered at once.
+        std::uint64_t announced = 0;
+        if (length && !chunked)
+            std::from_chars(length->data(), length->data() + length->size(), announced);
+        pending.whole = !announcesBody || (!chunked && announced <= bytes.size() - headLength);
         return false;
     }
     const std::string body = "{\"error\":\"" + reason + "\"}";
@@ -725,8 +1012,8 @@ void HttpFront::workOn()
     }
 }
 
-bool HttpFront::access(
-    MHD_Connection* connection, Exchange& exchange, const char* method, const char* uploadData, std::size_t* uploadSize)
+bool HttpFront::access(MHD_Connection* connection, Exchange& exchange, const char* method, const char* version,
+    const char* uploadData, std::size_t* uploadSize)
 {
     switch (exchange.phase) {
     case Exchange::Phase::Head: {
@@ -759,6 +1046,18 @@ bool HttpFront::access(
             request.remotePort = portOf(address);
         }
         request.localPort = m_port;
+        if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+            exchange.fd = info->connect_fd;
+        // A kept connection's next request never passed the head reader: it is judged here alike,
+        // and a refusal ends the connection.
+        if (followsAnAnswer(exchange.fd)) {
+            if (const auto refusal = judgeFollowingHead(connection, exchange, version ? version : "")) {
+                if (m_onRefused)
+                    m_onRefused(*refusal, std::string_view(request.method + " " + exchange.uri).substr(0, 256));
+                exchange.close = true;
+                return answerNow(connection, exchange, refusal->status, refusal->reason);
+            }
+        }
 
         {
             std::lock_guard lock(m_arrivalsMutex);
@@ -780,7 +1079,13 @@ bool HttpFront::access(
             // a catch-all answers as it would without it.
             if (announcesBody && pattern != "*" && pattern.back() != '*')
                 return answerNow(connection, exchange, 400, "a " + request.method + " request takes no body");
-            return dispatch(connection, exchange);
+            if (announcesBody)
+                return dispatch(connection, exchange);
+            // Worked on at libmicrohttpd's last call for the request: an answer queued at its
+            // first call counts as given before the request was read, and ends the connection.
+            exchange.deadline = exchange.arrived.value_or(now()) + m_settings.ioTimeout;
+            exchange.phase = Exchange::Phase::Body;
+            return true;
         }
         if (request.isMultipartForm())
             return answerNow(connection, exchange, 415, "multipart bodies are not taken");
@@ -794,6 +1099,7 @@ bool HttpFront::access(
         // The body's time counts from its head's arrival, not from when an event thread got to it.
         exchange.deadline = exchange.arrived.value_or(now()) + m_settings.ioTimeout;
         exchange.phase = Exchange::Phase::Body;
+        setStage(exchange.fd, Served::Stage::Body);
         return true;
     }
     case Exchange::Phase::Body:
@@ -858,6 +1164,7 @@ bool HttpFront::refuseBody(MHD_Connection* connection, Exchange& exchange, int s
 bool HttpFront::answerNow(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason)
 {
     exchange.phase = Exchange::Phase::Answered;
+    setStage(exchange.fd, Served::Stage::Working);
     exchange.response = HttpResponse {};
     exchange.response.status = status;
     exchange.response.setContent("{\"error\":\"" + reason + "\"}", "application/json");
@@ -872,6 +1179,7 @@ bool HttpFront::dispatch(MHD_Connection* connection, Exchange& exchange)
         if (m_stopping)
             return answerNow(connection, exchange, 503, "the server is stopping");
         exchange.phase = Exchange::Phase::Working;
+        setStage(exchange.fd, Served::Stage::Working);
         MHD_suspend_connection(connection);
         m_jobs.emplace_back(connection, &exchange);
     }
@@ -920,10 +1228,12 @@ bool HttpFront::queue(MHD_Connection* connection, Exchange& exchange)
         MHD_add_response_header(response, "Content-Range", contentRange.c_str());
     for (const auto& [name, value] : answer.headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
-    // One request per connection: a client (libcurl) silently resends a request whose reused
-    // connection died without an answer, which would hide the drop fault; and stopping never
-    // waits for idle connections.
-    MHD_add_response_header(response, "Connection", "close");
+    // The connection waits for the client's next request unless the client asked otherwise (then
+    // libmicrohttpd closes it, as it does when a body went unread) or the server may not keep
+    // it: a client (libcurl) silently resends a request whose reused connection died without an
+    // answer, which would hide a dropped connection the server was told to fake.
+    if (exchange.close || (m_settings.mayKeep && !m_settings.mayKeep()))
+        MHD_add_response_header(response, "Connection", "close");
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
     MHD_destroy_response(response);
     return queued == MHD_YES;

@@ -68,7 +68,9 @@ struct HttpResponse {
 // a sound one is handed to libmicrohttpd, which reads the rest (the body too, whatever its
 // encoding) on its own event threads under its limits of time and memory per connection. A route
 // runs on a worker only once its request is whole, so no peer, idle, slow or gone, holds one.
-// One request per connection.
+// An answered connection waits for the client's next request (HTTP/1.1's default) for at most
+// `ioTimeout`; libmicrohttpd reads that request, and its head is judged as the head reader
+// judges a first one.
 //
 // Routes are found by method and path: a pattern is a path as it stands, or ends in "*" (that
 // path followed by anything, nothing included) or "+" (followed by at least one byte). POST and
@@ -90,8 +92,14 @@ public:
         std::size_t workers = 64;
         // Connections whose head has not arrived (the oldest are closed first past it), and
         // connections libmicrohttpd serves; each bounded further by a quarter of the descriptors.
+        // Near the second bound a request that came whole takes the place of the oldest
+        // connection that holds one without a request being worked on (kept idle, or a body
+        // still arriving); one whose body is still to come is refused (503).
         std::size_t pendingHeads = 4096;
         std::size_t connections = 2048;
+        // Whether an answered connection may wait for the client's next request (empty: always);
+        // a kept connection's next head is due within `ioTimeout` of the last answer.
+        std::function<bool()> mayKeep;
     };
 
     HttpFront(Settings settings, RefusalListener onRefused, HeadListener onHead);
@@ -110,8 +118,27 @@ public:
     // Answers what runs, lets the workers finish and closes every connection; safe to call twice.
     void stop();
 
+    // Closes every connection kept waiting for a next request (a client then opens a new one).
+    void closeKeptConnections();
+
     // The pending-head connections closed because there were too many (oldest first).
     std::size_t crowdClosed() const;
+    // The connections libmicrohttpd serves now, and how many of them it may serve; the served
+    // connections closed to make room for a newcomer, and the newcomers refused (503) because
+    // no place could be made.
+    std::size_t servedConnections() const;
+    std::size_t servedLimit() const { return m_servedLimit; }
+    // The served connections by what they do: a head handed over, a body arriving, a request
+    // worked on or answered, kept for a next request; and those closed that libmicrohttpd has
+    // yet to let go.
+    struct TableCounts {
+        std::size_t heads = 0, bodies = 0, working = 0, kept = 0, closing = 0;
+    };
+    TableCounts table() const;
+    std::size_t tableClosed() const;
+    std::size_t tableRefused() const;
+    // Connections whose head is whole, waiting (unread) for a place in the table.
+    std::size_t waitingForAPlace() const { return m_waiting.load(); }
 
     struct Exchange;
 
@@ -123,6 +150,14 @@ private:
         bool matches(std::string_view method, std::string_view path) const;
     };
     struct Pending;
+    // A connection handed to libmicrohttpd, from the hand-over until libmicrohttpd closes it.
+    struct Served {
+        enum class Stage { Head, Body, Working, Kept };
+        Stage stage = Stage::Head;
+        std::uint64_t order = 0; // when its stage began, in turns
+        std::chrono::steady_clock::time_point since; // when it was last answered
+        bool closing = false; // shut down; libmicrohttpd has yet to close it
+    };
 
     void add(const char* method, std::string pattern, Handler handler);
     const Route* find(std::string_view method, std::string_view path) const;
@@ -135,10 +170,29 @@ private:
     void closeOldestPending();
     // Answers a whole head that needs no route's work; false when it is for libmicrohttpd.
     bool answerFromHead(Pending& pending);
+    // Hands a whole head's connection to libmicrohttpd, making room in its table first, or
+    // leaves it waiting for a place.
+    void handOver(Pending& pending);
+    // Hands over those waiting while there is room, the longest waiting first; refuses those
+    // waiting past the time a body may take.
+    void placeWaiting();
+    // Closes the oldest connection that holds a place without a request being worked on (the
+    // served table's lock held). False when there is none.
+    bool makeRoom();
+    void setStage(int fd, Served::Stage stage);
+    // A request's head was whole on a served connection; true when it follows an answered one.
+    bool followsAnAnswer(int fd);
+    void closeLocked(std::map<int, Served>::iterator connection);
+    // Kept connections whose next head is overdue, or every one when none may be kept.
+    void closeIdleKept();
+    void connectionClosed(int fd);
+    // A head libmicrohttpd read on a kept connection, judged as the head reader judges a first one.
+    std::optional<HeadRefusal> judgeFollowingHead(
+        MHD_Connection* connection, const Exchange& exchange, std::string_view version) const;
 
     void workOn();
-    bool access(MHD_Connection* connection, Exchange& exchange, const char* method, const char* uploadData,
-        std::size_t* uploadSize);
+    bool access(MHD_Connection* connection, Exchange& exchange, const char* method, const char* version,
+        const char* uploadData, std::size_t* uploadSize);
     bool refuseBody(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
     bool answerNow(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
     // Answers a refused head with its reason, logs it and closes the connection after a moment's drain.
@@ -167,6 +221,19 @@ private:
     std::uint64_t m_accepted = 0;
     std::string m_peekBuffer;
     std::atomic<std::size_t> m_crowdClosed { 0 };
+
+    // Shared with libmicrohttpd's threads: an entry goes before its descriptor is closed, so a
+    // descriptor found here is the connection's own.
+    mutable std::mutex m_servedMutex;
+    std::condition_variable m_servedChanged;
+    std::map<int, Served> m_served;
+    std::uint64_t m_servedOrder = 0;
+    std::size_t m_closing = 0;
+    std::size_t m_servedLimit = 0; // libmicrohttpd's own bound
+    std::size_t m_admitLimit = 0; // past it a place is made before a newcomer is handed over
+    std::atomic<std::size_t> m_tableClosed { 0 };
+    std::atomic<std::size_t> m_tableRefused { 0 };
+    std::atomic<std::size_t> m_waiting { 0 };
 
     // When each head was whole, by the peer's port, until an event thread reads it.
     std::mutex m_arrivalsMutex;

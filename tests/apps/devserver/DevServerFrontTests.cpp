@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace tessaly::devserver {
@@ -67,7 +69,7 @@ protected:
         RawConnection peer(s_server->port());
         EXPECT_TRUE(peer.connected());
         peer.send(request); // a refusal may close the connection before all of it is sent
-        return peer.receiveAll();
+        return peer.receiveAnswer();
     }
     static test::DevServerProcess* s_server;
 };
@@ -272,9 +274,9 @@ TEST_F(FrontInProcess, ARequestWaitingForAWorkerIsNeverCutByTheGuard)
     ASSERT_EQ(guard.headsArrived(), DevServer::kThreads + 1);
     advance(std::chrono::seconds(31));
     EXPECT_EQ(guard.sweep(), 0u);
-    EXPECT_EQ(statusOf(waiting.receiveAll()), 200);
+    EXPECT_EQ(statusOf(waiting.receiveAnswer()), 200);
     for (auto& peer : busy)
-        EXPECT_EQ(statusOf(peer->receiveAll()), 200);
+        EXPECT_EQ(statusOf(peer->receiveAnswer()), 200);
 }
 
 // Every request is answered: a transfer coding the server cannot read 501, an HTTP/1.1 head
@@ -301,6 +303,276 @@ TEST_F(FrontOfTheRealServer, EveryFramingIsAnswered)
         EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
     }
     EXPECT_EQ(statusOf(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+}
+
+// Waits (a bounded spin, no clock of the test's) for what the server's threads do on their own.
+template <typename Condition> bool eventually(Condition condition)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The server has closed this connection and sent nothing more (what it sent before was read).
+bool endedByServer(RawConnection& peer)
+{
+    return peer.receiveAll().empty();
+}
+
+constexpr const char* kDrip = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000\r\n\r\n12345";
+constexpr const char* kPing = "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// A front whose table of connections is small enough to fill (32 places, a place made for a
+// newcomer past 30), on the manual clock, with a route that holds its requests until let go.
+class FrontTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HttpFront::Settings settings;
+        settings.connections = 32;
+        settings.workers = 4;
+        settings.ioTimeout = std::chrono::seconds(30);
+        settings.clock
+            = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now.load())); };
+        m_front = std::make_unique<HttpFront>(settings, nullptr, nullptr);
+        m_front->get(
+            "/ping", [](const HttpRequest&, HttpResponse& response) { response.setContent("pong", "text/plain"); });
+        m_front->post("/echo", [](const HttpRequest& request, HttpResponse& response) {
+            response.setContent(request.body, "text/plain");
+        });
+        m_front->get("/held", [this](const HttpRequest&, HttpResponse& response) {
+            std::unique_lock lock(m_mutex);
+            m_letGo.wait(lock, [this] { return m_released; });
+            response.setContent("held", "text/plain");
+        });
+        m_port = m_front->listen("127.0.0.1", 0);
+        ASSERT_GT(m_port, 0);
+        ASSERT_EQ(m_front->servedLimit(), 32u);
+    }
+    void TearDown() override
+    {
+        release();
+        m_front->stop();
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_letGo.notify_all();
+    }
+    void advance(std::chrono::milliseconds by) { m_now += by.count(); }
+    std::unique_ptr<RawConnection> open(const std::string& request)
+    {
+        auto peer = std::make_unique<RawConnection>(m_port);
+        EXPECT_TRUE(peer->connected());
+        EXPECT_TRUE(peer->send(request));
+        return peer;
+    }
+
+    std::unique_ptr<HttpFront> m_front;
+    int m_port = -1;
+    std::atomic<std::int64_t> m_now { 1'000'000 };
+    std::mutex m_mutex;
+    std::condition_variable m_letGo;
+    bool m_released = false;
+};
+
+// More slow bodies than the table holds: past its bound those that still come wait, unread, for
+// a place (and are refused 503 once they have waited as long as a body may take), while a request
+// that comes whole takes the place of the oldest body still arriving, which is answered 503 and
+// closed.
+TEST_F(FrontTable, AWholeRequestTakesTheOldestSlowBodysPlace)
+{
+    std::vector<std::unique_ptr<RawConnection>> drips;
+    for (std::size_t i = 1; i <= 30; ++i) {
+        drips.push_back(open(kDrip));
+        ASSERT_TRUE(eventually([&] { return m_front->table().bodies == i; })) << i;
+    }
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (std::size_t i = 1; i <= 18; ++i) {
+        waiting.push_back(open(kDrip));
+        ASSERT_TRUE(eventually([&] { return m_front->waitingForAPlace() == i; })) << i;
+    }
+    EXPECT_EQ(m_front->tableRefused(), 0u);
+    EXPECT_EQ(m_front->tableClosed(), 0u);
+    for (auto& drip : drips)
+        EXPECT_FALSE(drip->closedByServer());
+
+    auto ping = open(kPing);
+    EXPECT_EQ(statusOf(ping->receiveAnswer()), 200);
+    EXPECT_EQ(statusOf(drips[0]->receiveAll()), 503);
+    // The answered ping's connection, kept, is the next to give its place.
+    ASSERT_TRUE(eventually([&] { return m_front->table().kept == 1; }));
+    auto echo = open("POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello");
+    const std::string echoed = echo->receiveAnswer();
+    EXPECT_EQ(statusOf(echoed), 200);
+    EXPECT_EQ(echoed.substr(echoed.size() - 5), "hello");
+    EXPECT_TRUE(endedByServer(*ping));
+    EXPECT_EQ(m_front->tableClosed(), 2u);
+    for (std::size_t i = 1; i < drips.size(); ++i)
+        EXPECT_FALSE(drips[i]->closedByServer()) << i;
+
+    // A place freed goes to the longest waiting.
+    drips[1].reset();
+    ASSERT_TRUE(eventually([&] { return m_front->waitingForAPlace() == 17 && m_front->table().bodies == 29; }));
+    advance(std::chrono::seconds(31));
+    for (std::size_t i = 1; i < waiting.size(); ++i)
+        EXPECT_EQ(statusOf(waiting[i]->receiveAll()), 503) << i;
+    EXPECT_FALSE(waiting[0]->closedByServer());
+    EXPECT_EQ(m_front->waitingForAPlace(), 0u);
+    EXPECT_EQ(m_front->tableRefused(), 17u);
+}
+
+// Connections kept for a next request give their places before any body still arriving, the
+// longest idle first.
+TEST_F(FrontTable, KeptConnectionsGiveTheirPlacesFirst)
+{
+    std::vector<std::unique_ptr<RawConnection>> drips;
+    for (std::size_t i = 1; i <= 20; ++i) {
+        drips.push_back(open(kDrip));
+        ASSERT_TRUE(eventually([&] { return m_front->table().bodies == i; })) << i;
+    }
+    std::vector<std::unique_ptr<RawConnection>> kept;
+    for (std::size_t i = 1; i <= 10; ++i) {
+        kept.push_back(open(kPing));
+        ASSERT_EQ(statusOf(kept.back()->receiveAnswer()), 200);
+        ASSERT_TRUE(eventually([&] { return m_front->table().kept == i; })) << i;
+    }
+    auto ping = open(kPing);
+    EXPECT_EQ(statusOf(ping->receiveAnswer()), 200);
+    EXPECT_EQ(m_front->tableClosed(), 1u);
+    EXPECT_TRUE(endedByServer(*kept.front()));
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        EXPECT_FALSE(kept[i]->closedByServer()) << i;
+    for (auto& drip : drips)
+        EXPECT_FALSE(drip->closedByServer());
+}
+
+// Every place held by a request being worked on: nothing is taken from them, and a newcomer past
+// the table's bound is answered 503 with the reason; once they are answered the next is served.
+TEST_F(FrontTable, RequestsBeingWorkedOnKeepTheirPlaces)
+{
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (std::size_t i = 1; i <= 32; ++i) {
+        held.push_back(open("GET /held HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        ASSERT_TRUE(eventually([&] { return m_front->table().working == i; })) << i;
+    }
+    auto refused = open(kPing);
+    const std::string answer = refused->receiveAll();
+    EXPECT_EQ(statusOf(answer), 503);
+    EXPECT_NE(answer.find("every connection the server takes is in use"), std::string::npos) << answer;
+    EXPECT_EQ(m_front->tableClosed(), 0u);
+    EXPECT_EQ(m_front->tableRefused(), 1u);
+
+    release();
+    for (auto& peer : held)
+        EXPECT_EQ(statusOf(peer->receiveAnswer()), 200);
+    // Every place is now kept for a next request: the longest idle gives its place.
+    ASSERT_TRUE(eventually([&] { return m_front->table().kept == 32; }));
+    auto ping = open(kPing);
+    EXPECT_EQ(statusOf(ping->receiveAnswer()), 200);
+    EXPECT_EQ(m_front->tableClosed(), 1u);
+    EXPECT_EQ(m_front->tableRefused(), 1u);
+}
+
+// A kept connection serves request after request, pipelined ones too, each answered without
+// "Connection: close"; it is closed once its next head is overdue (idle, or dripped).
+TEST_F(FrontTable, AKeptConnectionServesUntilItsNextHeadIsOverdue)
+{
+    auto peer = open(kPing);
+    for (int i = 0; i < 20; ++i) {
+        const std::string answer = peer->receiveAnswer();
+        ASSERT_EQ(statusOf(answer), 200) << i;
+        EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;
+        ASSERT_TRUE(peer->send(i % 2 == 0 ? std::string(kPing) : std::string(kPing) + kPing)) << i;
+        if (i % 2 == 1)
+            ASSERT_EQ(statusOf(peer->receiveAnswer()), 200) << i;
+    }
+    EXPECT_EQ(statusOf(peer->receiveAnswer()), 200);
+    ASSERT_TRUE(eventually([&] { return m_front->table().kept == 1; }));
+    advance(std::chrono::seconds(29));
+    EXPECT_FALSE(peer->closedByServer());
+    advance(std::chrono::seconds(2));
+    EXPECT_TRUE(endedByServer(*peer));
+
+    auto dripping = open(kPing);
+    ASSERT_EQ(statusOf(dripping->receiveAnswer()), 200);
+    ASSERT_TRUE(eventually([&] { return m_front->table().kept == 1; }));
+    ASSERT_TRUE(dripping->send("GET /ping HTTP/1.1\r\n"));
+    advance(std::chrono::seconds(15));
+    ASSERT_TRUE(dripping->send("Host: 127.0.0.1\r\n"));
+    advance(std::chrono::seconds(16));
+    EXPECT_TRUE(endedByServer(*dripping));
+    EXPECT_TRUE(eventually([&] { return m_front->servedConnections() == 0; }));
+}
+
+struct FollowingHeadCase {
+    const char* name;
+    std::string head;
+    int status;
+};
+
+void PrintTo(const FollowingHeadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FollowingHeads : public FrontOfTheRealServer, public testing::WithParamInterface<FollowingHeadCase> { };
+
+// The head of a kept connection's next request is judged as a first one is: refused with its
+// status, and the connection ends.
+TEST_P(FollowingHeads, AreJudgedAsFirstOnes)
+{
+    const FollowingHeadCase& c = GetParam();
+    RawConnection peer(s_server->port());
+    ASSERT_TRUE(peer.send("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_EQ(statusOf(peer.receiveAnswer()), 200);
+    peer.send(c.head);
+    const std::string answer = peer.receiveAnswer();
+    EXPECT_EQ(statusOf(answer), c.status) << answer;
+    EXPECT_TRUE(endedByServer(peer));
+    EXPECT_EQ(statusOf(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FollowingHeads,
+    testing::Values(FollowingHeadCase { "APathPastItsBound",
+                        "GET /" + std::string(1100, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", 414 },
+        FollowingHeadCase { "AByteOutsideAscii", "GET /environment\xe8.plist HTTP/1.1\r\nHost: x\r\n\r\n", 400 },
+        FollowingHeadCase {
+            "AControlCharacter", "GET /environment.plist HTTP/1.1\r\nHost: x\r\nX-A: a\x01z\r\n\r\n", 400 },
+        FollowingHeadCase { "ABrokenEscape", "GET /environment.plist%zz HTTP/1.1\r\nHost: x\r\n\r\n", 400 },
+        FollowingHeadCase { "TooManyHeaderLines",
+            "GET /environment.plist HTTP/1.1\r\nHost: x\r\n" + piecesOf("X-A: 1\r\n", 70) + "\r\n", 400 },
+        FollowingHeadCase { "AnUnknownCoding",
+            "POST /amf HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n5\r\n12345\r\n0\r\n\r\n", 501 },
+        FollowingHeadCase { "NoHost", "GET /environment.plist HTTP/1.1\r\n\r\n", 400 }),
+    [](const testing::TestParamInfo<FollowingHeadCase>& info) { return std::string(info.param.name); });
+
+// A fault armed closes the connections kept for a next request, and no answer keeps one while a
+// fault is armed: a client that resent a request on a reused connection would hide a "drop".
+TEST_F(FrontOfTheRealServer, AnArmedFaultKeepsNoConnection)
+{
+    const std::string get = "GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    RawConnection kept(s_server->port());
+    ASSERT_TRUE(kept.send(get));
+    ASSERT_EQ(statusOf(kept.receiveAnswer()), 200);
+    ASSERT_TRUE(s_server->addFault({ { "path", "/nowhere" }, { "kind", "drop" } }).ok());
+    EXPECT_TRUE(endedByServer(kept));
+    RawConnection next(s_server->port());
+    ASSERT_TRUE(next.send(get));
+    const std::string answer = next.receiveAnswer();
+    EXPECT_EQ(statusOf(answer), 200);
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+    ASSERT_TRUE(s_server->clearFaults());
+    RawConnection after(s_server->port());
+    ASSERT_TRUE(after.send(get));
+    EXPECT_EQ(after.receiveAnswer().find("Connection: close"), std::string::npos);
 }
 
 // The Range value's own reading, case by case.

@@ -82,7 +82,7 @@ TEST_P(ChunkedBodies, PastTheLimitAreRefusedWithoutReadingOn)
     if (c.status == 400) {
         ASSERT_TRUE(connection.send("0\r\n\r\n"));
     }
-    const std::string response = connection.receiveAll();
+    const std::string response = connection.receiveAnswer();
     EXPECT_EQ(statusOf(response), c.status) << response.substr(0, 200);
 }
 
@@ -203,7 +203,7 @@ TEST_P(MalformedRequests, AreAnsweredAndTheServerServesOn)
     RawConnection connection(server.port());
     ASSERT_TRUE(connection.connected());
     connection.send(c.request); // a refusal may close the connection before all of it is sent
-    const std::string response = connection.receiveAll();
+    const std::string response = connection.receiveAnswer();
     EXPECT_EQ(statusOf(response), c.status) << response.substr(0, 300);
 
     ASSERT_TRUE(server.controlGet("/_control/ping")) << server.serverOutput();
@@ -264,7 +264,7 @@ TEST_F(HostileClientTests, AChunkedRemotingCallWithinTheLimitIsAnswered)
     ASSERT_TRUE(connection.send("POST /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\n"
                                 "Transfer-Encoding: chunked\r\n\r\n"
         + chunk(body.substr(0, body.size() / 2)) + chunk(body.substr(body.size() / 2)) + "0\r\n\r\n"));
-    const std::string response = connection.receiveAll();
+    const std::string response = connection.receiveAnswer();
     EXPECT_EQ(statusOf(response), 200) << response.substr(0, 200);
     EXPECT_NE(response.find("application/x-amf"), std::string::npos);
 }
