@@ -1,5 +1,7 @@
 #include "ui/Control.h"
 
+#include "foundation/RunLoop.h"
+
 #include <algorithm>
 
 namespace tessaly {
@@ -27,14 +29,60 @@ bool Control::hasTargets(unsigned events) const
     return std::any_of(m_targets.begin(), m_targets.end(), [events](const Target& t) { return t.events & events; });
 }
 
+namespace {
+
+// Where on the screen a tap started work, and until when that spot stays quiet. The quiet holds
+// the spot, not the control: an answer that rebuilds a list (the store's exchange rows) puts a
+// new control where the finger's second tap lands.
+struct QuietSpot {
+    Rect onScreen;
+    double until;
+};
+
+std::vector<QuietSpot>& quietSpots()
+{
+    static std::vector<QuietSpot> spots;
+    return spots;
+}
+
+} // namespace
+
+bool Control::isHeldByWork() const
+{
+    if (m_work.isBusy())
+        return true;
+    auto& spots = quietSpots();
+    const double now = RunLoop::main().time();
+    // A spot further off than a quiet lasts was made on another clock (a test's new manual one).
+    std::erase_if(
+        spots, [now](const QuietSpot& spot) { return spot.until <= now || spot.until - now > kSecondTapQuiet; });
+    if (spots.empty())
+        return false;
+    const Rect here = convertRectTo(bounds(), nullptr);
+    return std::any_of(
+        spots.begin(), spots.end(), [&here](const QuietSpot& spot) { return here.contains(spot.onScreen.center()); });
+}
+
 void Control::sendActionsForControlEvents(unsigned events)
 {
+    // What ends a tap, a switch's turn or a field's Return is what starts work: not again while
+    // the last one's work is under way.
+    constexpr unsigned kStartsWork
+        = ControlEventTouchUpInside | ControlEventValueChanged | ControlEventEditingDidEndOnExit;
+    if ((events & kStartsWork) && isHeldByWork())
+        return;
     // Targets may close the screen that holds this control.
     auto keep = weak_from_this().lock();
     auto targets = m_targets;
-    for (auto& t : targets)
-        if ((t.events & events) && t.action)
-            t.action(*this);
+    const int claimedBefore = m_work.claimsTaken();
+    {
+        PendingWork::Scope scope(m_work);
+        for (auto& t : targets)
+            if ((t.events & events) && t.action)
+                t.action(*this);
+    }
+    if (m_work.claimsTaken() != claimedBefore)
+        quietSpots().push_back({ convertRectTo(bounds(), nullptr), RunLoop::main().time() + kSecondTapQuiet });
 }
 
 void Control::setEnabled(bool enabled)
@@ -82,7 +130,8 @@ bool Control::isTouchInside(const Touch& touch) const
 
 void Control::touchesBegan(const TouchList& touches)
 {
-    if (!m_enabled || touches.empty())
+    // A held control takes the touch and does nothing with it: it reaches nothing beneath either.
+    if (!m_enabled || touches.empty() || isHeldByWork())
         return;
     m_tracking = true;
     m_wasInside = true;

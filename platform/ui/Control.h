@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PendingWork.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -35,9 +36,19 @@ enum ControlState : unsigned {
 
 // A view that turns touches into events for its targets (the device's target-action pattern;
 // here a target is a function that gets the sending control).
+//
+// A control's targets run as its PendingWork origin: a server call, a payment or a screen they
+// start holds the control, which takes no touch and sends nothing until that work has ended, and
+// for kSecondTapQuiet after the tap that started it (any control at that spot of the screen: an
+// answer may have rebuilt the row), so a second tap of a double tap is lost even
+// when the answer came first. Controls whose targets start no work are never held.
 class Control : public View {
 public:
     using Action = std::function<void(Control& sender)>;
+
+    // Longer than a double or triple tap's taps are apart (80 ms each), far shorter than a
+    // player's deliberate second purchase.
+    static constexpr double kSecondTapQuiet = 0.25;
 
     using View::View;
 
@@ -57,6 +68,10 @@ public:
     void setHighlighted(bool highlighted);
     unsigned state() const;
     bool isTracking() const { return m_tracking; }
+    // Held by work its targets started (see above): touches and sent actions are ignored.
+    bool isHeldByWork() const;
+    // Every claim of work this control's targets ever took (tests count what a tap started).
+    int workClaimed() const { return m_work.claimsTaken(); }
 
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
@@ -86,6 +101,7 @@ private:
     bool m_highlighted = false;
     bool m_tracking = false;
     bool m_wasInside = false;
+    PendingWork::Origin m_work;
 };
 
 } // namespace tessaly
