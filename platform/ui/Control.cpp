@@ -1,7 +1,5 @@
 #include "ui/Control.h"
 
-#include "foundation/RunLoop.h"
-
 #include <algorithm>
 
 namespace tessaly {
@@ -29,38 +27,9 @@ bool Control::hasTargets(unsigned events) const
     return std::any_of(m_targets.begin(), m_targets.end(), [events](const Target& t) { return t.events & events; });
 }
 
-namespace {
-
-// Where on the screen a tap started work, and until when that spot stays quiet. The quiet holds
-// the spot, not the control: an answer that rebuilds a list (the store's exchange rows) puts a
-// new control where the finger's second tap lands.
-struct QuietSpot {
-    Rect onScreen;
-    double until;
-};
-
-std::vector<QuietSpot>& quietSpots()
-{
-    static std::vector<QuietSpot> spots;
-    return spots;
-}
-
-} // namespace
-
 bool Control::isHeldByWork() const
 {
-    if (m_work.isBusy())
-        return true;
-    auto& spots = quietSpots();
-    const double now = RunLoop::main().time();
-    // A spot further off than a quiet lasts was made on another clock (a test's new manual one).
-    std::erase_if(
-        spots, [now](const QuietSpot& spot) { return spot.until <= now || spot.until - now > kSecondTapQuiet; });
-    if (spots.empty())
-        return false;
-    const Rect here = convertRectTo(bounds(), nullptr);
-    return std::any_of(
-        spots.begin(), spots.end(), [&here](const QuietSpot& spot) { return here.contains(spot.onScreen.center()); });
+    return m_work.isBusy();
 }
 
 void Control::sendActionsForControlEvents(unsigned events)
@@ -74,15 +43,10 @@ void Control::sendActionsForControlEvents(unsigned events)
     // Targets may close the screen that holds this control.
     auto keep = weak_from_this().lock();
     auto targets = m_targets;
-    const int claimedBefore = m_work.claimsTaken();
-    {
-        PendingWork::Scope scope(m_work);
-        for (auto& t : targets)
-            if ((t.events & events) && t.action)
-                t.action(*this);
-    }
-    if (m_work.claimsTaken() != claimedBefore)
-        quietSpots().push_back({ convertRectTo(bounds(), nullptr), RunLoop::main().time() + kSecondTapQuiet });
+    PendingWork::Scope scope(m_work);
+    for (auto& t : targets)
+        if ((t.events & events) && t.action)
+            t.action(*this);
 }
 
 void Control::setEnabled(bool enabled)
@@ -134,6 +98,7 @@ void Control::touchesBegan(const TouchList& touches)
     if (!m_enabled || touches.empty() || isHeldByWork())
         return;
     m_tracking = true;
+    m_trackedFollowsWork = touches.front()->followsWork();
     m_wasInside = true;
     setHighlighted(true);
     sendActionsForControlEvents(
@@ -159,8 +124,23 @@ void Control::touchesEnded(const TouchList& touches)
         return;
     m_tracking = false;
     setHighlighted(false);
-    sendActionsForControlEvents(
-        isTouchInside(*touches.front()) ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
+    Touch& touch = *touches.front();
+    if (!isTouchInside(touch)) {
+        sendActionsForControlEvents(ControlEventTouchUpOutside);
+        return;
+    }
+    // A later tap of a double tap whose first tap started work is the same tap to the player: a
+    // control that starts work (or may: one never tapped yet, the row a reloaded table put under
+    // the finger) lets it pass. One that has only ever answered without work keeps every tap.
+    const bool startsNoWork = m_answeredWithoutWork && !m_work.hasClaimed();
+    if (m_trackedFollowsWork && !startsNoWork)
+        return;
+    const int claimedBefore = m_work.claimsTaken();
+    sendActionsForControlEvents(ControlEventTouchUpInside);
+    if (m_work.claimsTaken() != claimedBefore)
+        touch.m_startedWork = true;
+    else if (hasTargets(ControlEventTouchUpInside))
+        m_answeredWithoutWork = true;
 }
 
 void Control::touchesCancelled(const TouchList&)

@@ -38,17 +38,14 @@ enum ControlState : unsigned {
 // here a target is a function that gets the sending control).
 //
 // A control's targets run as its PendingWork origin: a server call, a payment or a screen they
-// start holds the control, which takes no touch and sends nothing until that work has ended, and
-// for kSecondTapQuiet after the tap that started it (any control at that spot of the screen: an
-// answer may have rebuilt the row), so a second tap of a double tap is lost even
-// when the answer came first. Controls whose targets start no work are never held.
+// start holds the control, which takes no touch and sends nothing until that work has ended.
+// A later tap of a multi-tap whose earlier tap started work (Touch::followsWork) is lost on any
+// control that starts work, the one now under the finger included (an answer faster than the
+// finger may have rebuilt the row), so a double tap does one tap's work. Controls whose targets
+// start no work are never held and answer every tap.
 class Control : public View {
 public:
     using Action = std::function<void(Control& sender)>;
-
-    // Longer than a double or triple tap's taps are apart (80 ms each), far shorter than a
-    // player's deliberate second purchase.
-    static constexpr double kSecondTapQuiet = 0.25;
 
     using View::View;
 
@@ -101,6 +98,10 @@ private:
     bool m_highlighted = false;
     bool m_tracking = false;
     bool m_wasInside = false;
+    // The touch tracked is a later tap of a multi-tap that started work.
+    bool m_trackedFollowsWork = false;
+    // A tap's targets ran and started no work.
+    bool m_answeredWithoutWork = false;
     PendingWork::Origin m_work;
 };
 
