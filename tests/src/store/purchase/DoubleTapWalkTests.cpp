@@ -4,6 +4,7 @@
 #include "support/GameSession.h"
 
 #include "foundation/RunLoop.h"
+#include "garden/hud/UpgradeBuildingPopUp.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "services/LocalPurchaseStore.h"
@@ -11,6 +12,7 @@
 #include "store/EnergyTile.h"
 #include "store/MonetizationTile.h"
 #include "store/MonetizationView.h"
+#include "store/NeedMoreCrystalPopup.h"
 #include "store/NotEnoughEnergyPopUp.h"
 #include "store/PaymentTransactionObserver.h"
 #include "ui/Button.h"
@@ -62,11 +64,27 @@ struct PayingButton {
     std::function<View*()> find;
 };
 
+// A row of the store's table, scrolled into sight as a player's finger would (the phone shows
+// fewer rows than a tab has).
 MonetizationTile* storeRow(std::size_t index)
 {
     auto panel = std::dynamic_pointer_cast<MonetizationView>(
         ViewManager::sharedInstance()->getPopupIfOpen(MonetizationView::kClassName));
-    return panel && index < panel->_pTiles.size() ? panel->_pTiles[index].get() : nullptr;
+    if (!panel || index >= panel->_pTiles.size())
+        return nullptr;
+    if (panel->tableView) {
+        panel->tableView->scrollToRowAtIndexPath(
+            { 0, static_cast<int>(index) }, TableViewScrollPosition::Middle, false);
+        panel->tableView->layoutIfNeeded();
+    }
+    return panel->_pTiles[index].get();
+}
+
+View* crystalTier(std::size_t index)
+{
+    auto popup = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(
+        ViewManager::sharedInstance()->getPopupIfOpen(NeedMoreCrystalPopup::kClassName));
+    return popup && index < popup->btnTier.size() ? popup->btnTier[index].get() : nullptr;
 }
 
 View* energyOffer(std::size_t index)
@@ -78,13 +96,20 @@ View* energyOffer(std::size_t index)
     return offers->tiles[index]->buyButton.get();
 }
 
+// The rows of the gold and the exchange tabs.
+constexpr std::size_t kGoldRows = 6;
+constexpr std::size_t kExchangeRows = 3;
+
 const std::string kOpenGold = "tap id:topHud.goldButton\nwait state store.panel.rowCount 6 within 5\nadvance 1\n";
 const std::string kOpenExchange = "tap id:store.tab.exchangeButton\nadvance 1\n";
 const std::string kOpenEnergy = "tap id:closeButton\nadvance 1\ntap id:topHud.moreEnergyButton\n"
                                 "wait view id:NotEnoughEnergyPopUp within 2\nadvance 1\n";
+const std::string kOpenCrystals = "tap id:closeButton\nadvance 1\ntap id:topHud.timeCrystalButton\n"
+                                  "wait view id:NeedMoreCrystalPopup within 2\nadvance 1\n";
 
 // The money buttons, in an order that lets each be paid six times over from the player's purse:
-// the gold packs first.
+// the gold packs first (every row of the gold tab), then what spends gold: every exchange row, the
+// energy offers, the crystal packs (the third priced in silver the exchanges bought).
 std::vector<PayingButton> payingButtons()
 {
     const auto row = [](std::size_t i) {
@@ -93,13 +118,18 @@ std::vector<PayingButton> payingButtons()
             return tile ? tile->buyButton.get() : nullptr;
         };
     };
-    return {
-        { "gold pack 1 (the smallest)", kOpenGold, row(0) },
-        { "gold pack 2", "", row(1) },
-        { "exchange 1 (5 gold for silver)", kOpenExchange, row(0) },
-        { "exchange 2", "", row(1) },
-        { "energy pack 1", kOpenEnergy, [] { return energyOffer(0); } },
-    };
+    std::vector<PayingButton> buttons;
+    for (std::size_t i = 0; i < kGoldRows; ++i)
+        buttons.push_back({ fmt::format("gold pack {}", i + 1), i == 0 ? kOpenGold : "", row(i) });
+    for (std::size_t i = 0; i < kExchangeRows; ++i)
+        buttons.push_back({ fmt::format("exchange {}", i + 1), i == 0 ? kOpenExchange : "", row(i) });
+    for (std::size_t i = 0; i < NotEnoughEnergyPopUp::kTiles; ++i)
+        buttons.push_back(
+            { fmt::format("energy offer {}", i + 1), i == 0 ? kOpenEnergy : "", [i] { return energyOffer(i); } });
+    for (std::size_t i = 0; i < NeedMoreCrystalPopup::kTiers; ++i)
+        buttons.push_back(
+            { fmt::format("crystal pack {}", i + 1), i == 0 ? kOpenCrystals : "", [i] { return crystalTier(i); } });
+    return buttons;
 }
 
 // The walk on one device's game session against the local server.
@@ -233,7 +263,8 @@ public:
 private:
     void settle()
     {
-        // The quiet after a tap and the answers' follow-ups (a reloaded table, a credited receipt).
+        // The answers' follow-ups (a reloaded table, a credited receipt), and a double tap's interval
+        // so the next round's first tap is a first tap.
         auto status = m_session.context().waitUntil([this] { return workDone(); }, 30, "the taps' work");
         ASSERT_TRUE(status) << status.error();
         m_session.context().advance(1);
@@ -388,6 +419,55 @@ TEST_P(DoubleTapWalkTest, APlantedButtonWithoutTheGuardFailsTheWalkAndAPlainButt
         unguarded.find("planted view: 2 taps called shop.buyItems +2, one tap shop.buyItems +1") != std::string::npos
         || unguarded.find("the bars and the server's record differ") != std::string::npos)
         << unguarded;
+}
+
+// The upgrade popup's button (the instant one when materials are short): a button a player
+// taps once for each stage, so each round is a new stage's. One tap's round (stage 1 to 2) calls
+// what the double tap's (2 to 3) and the triple tap's (3 to 4) call, and each takes the gold the
+// popup showed.
+View* upgradeButton()
+{
+    auto popup = std::dynamic_pointer_cast<UpgradeBuildingPopUp>(
+        ViewManager::sharedInstance()->getPopupIfOpen(UpgradeBuildingPopUp::kClassName));
+    if (!popup)
+        return nullptr;
+    return (popup->m_upgradeInstantlyButton && !popup->m_upgradeInstantlyButton->isHidden()
+            ? popup->m_upgradeInstantlyButton
+            : popup->m_upgradeButton)
+        .get();
+}
+
+TEST_P(DoubleTapWalkTest, TheUpgradeIsSentOnceForTwoOrThreeTaps)
+{
+    toReadyGarden();
+    DoubleTapWalk walk(session(), server());
+    // Three stages' instant upgrades cost more gold than the player has: a gold pack first.
+    auto bought = session().runScript(
+        kOpenGold + "store next purchased\nstore buy 2\nadvance 3\ntap id:closeButton\nadvance 1\n");
+    ASSERT_TRUE(bought.ok()) << bought.message;
+    walk.learnBackground();
+    const PayingButton upgrade { "the pavilion's upgrade", "force-upgrade 1201\n", upgradeButton };
+    Counts once;
+    for (int taps : { 1, 2, 3 }) {
+        SCOPED_TRACE(fmt::format("{} taps", taps));
+        auto opened = session().runScript(upgrade.open);
+        ASSERT_TRUE(opened.ok()) << opened.message;
+        auto popup = std::dynamic_pointer_cast<UpgradeBuildingPopUp>(
+            ViewManager::sharedInstance()->getPopupIfOpen(UpgradeBuildingPopUp::kClassName));
+        ASSERT_NE(popup, nullptr);
+        const long long price = popup->m_purchaseAmount;
+        std::string failure;
+        const Moved moved = walk.round(upgrade, taps, DoubleTapWalk::Way::TapsBeforeAnswers, failure);
+        ASSERT_EQ(failure, "");
+        ASSERT_EQ(moved.calls.count("museum.upgradeStage"), 1u) << describe(moved.calls);
+        EXPECT_EQ(moved.calls.at("museum.upgradeStage"), 1) << describe(moved.calls);
+        EXPECT_EQ(moved.ledger.count("gold") ? -moved.ledger.at("gold") : 0, price) << describe(moved.ledger);
+        EXPECT_EQ(ViewManager::sharedInstance()->getPopupIfOpen(UpgradeBuildingPopUp::kClassName), nullptr);
+        if (taps == 1)
+            once = moved.calls;
+        else
+            EXPECT_EQ(describe(moved.calls), describe(once));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DoubleTapWalkTest,
