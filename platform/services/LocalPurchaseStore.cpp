@@ -410,7 +410,7 @@ void LocalPurchaseStore::deliver(std::vector<PaymentTransaction> transactions)
         if (alive.expired())
             return;
         if (auto observer = m_observer.lock())
-            observer->paymentQueueUpdatedTransactions(transactions);
+            tellObserver(*observer, transactions);
     });
 }
 
@@ -457,7 +457,7 @@ void LocalPurchaseStore::requestProducts(
         failed);
 }
 
-void LocalPurchaseStore::addPayment(const std::string& productIdentifier)
+void LocalPurchaseStore::submitPayment(const std::string& productIdentifier)
 {
     const std::string payment = newPaymentIdentifier();
     PaymentTransaction started;

@@ -37,7 +37,7 @@ public:
     void setObserver(std::weak_ptr<PaymentQueueObserver> observer) override;
     void requestProducts(
         const std::set<std::string>& productIdentifiers, std::weak_ptr<ProductsRequestDelegate> delegate) override;
-    void addPayment(const std::string& productIdentifier) override;
+    void submitPayment(const std::string& productIdentifier) override;
     void finishTransaction(const std::string& transactionIdentifier) override;
 
     // The transactions not yet finished, oldest first.

@@ -20,7 +20,7 @@ public:
             }
         });
     }
-    void addPayment(const std::string&) override { }
+    void submitPayment(const std::string&) override { }
     void finishTransaction(const std::string&) override { }
 };
 
@@ -31,6 +31,32 @@ std::shared_ptr<PurchaseStore>& storeSlot()
 }
 
 } // namespace
+
+void PurchaseStore::addPayment(const std::string& productIdentifier)
+{
+    if (auto claim = PendingWork::claim())
+        m_waitingClaims[productIdentifier].push_back(std::move(claim));
+    submitPayment(productIdentifier);
+}
+
+void PurchaseStore::tellObserver(PaymentQueueObserver& observer, const std::vector<PaymentTransaction>& transactions)
+{
+    // The answers' claims are held while the observer hears them, and continue as its work.
+    std::vector<PendingWork::Claim> answered;
+    for (const PaymentTransaction& transaction : transactions) {
+        if (transaction.state == TransactionState::Purchasing)
+            continue;
+        auto waiting = m_waitingClaims.find(transaction.productIdentifier);
+        if (waiting == m_waitingClaims.end())
+            continue;
+        answered.push_back(std::move(waiting->second.front()));
+        waiting->second.pop_front();
+        if (waiting->second.empty())
+            m_waitingClaims.erase(waiting);
+    }
+    PendingWork::Scope scope(answered.empty() ? nullptr : answered.front());
+    observer.paymentQueueUpdatedTransactions(transactions);
+}
 
 std::shared_ptr<PurchaseStore> PurchaseStore::defaultQueue()
 {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/PendingWork.h"
+
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +56,10 @@ public:
 // the main run loop. A transaction stays in the queue, and is delivered again at the next start,
 // until finishTransaction is called for it. Without a service, canMakePayments answers NO and
 // nothing is ever delivered.
+//
+// A payment a tap asked for holds that tap's control (PendingWork) until its transaction is
+// answered (purchased, failed or cancelled, restored or deferred); the observer hears that answer
+// as the same work, so the receipt it sends on holds the control until the server has credited it.
 class PurchaseStore {
 public:
     virtual ~PurchaseStore() = default;
@@ -62,13 +70,24 @@ public:
     virtual void requestProducts(
         const std::set<std::string>& productIdentifiers, std::weak_ptr<ProductsRequestDelegate> delegate)
         = 0;
-    virtual void addPayment(const std::string& productIdentifier) = 0;
+    void addPayment(const std::string& productIdentifier);
     virtual void finishTransaction(const std::string& transactionIdentifier) = 0;
 
     // The store of this process: the one installed, else one that cannot make payments.
     static std::shared_ptr<PurchaseStore> defaultQueue();
     // Replaces the shared store; returns the previous one. Null: the default on next use.
     static std::shared_ptr<PurchaseStore> install(std::shared_ptr<PurchaseStore> store);
+
+protected:
+    // The service's own taking of a payment.
+    virtual void submitPayment(const std::string& productIdentifier) = 0;
+    // Every update goes to the observer through here: an answered payment's work ends once the
+    // observer has heard it.
+    void tellObserver(PaymentQueueObserver& observer, const std::vector<PaymentTransaction>& transactions);
+
+private:
+    // The claims of payments not answered yet, oldest first for each product.
+    std::map<std::string, std::deque<PendingWork::Claim>> m_waitingClaims;
 };
 
 // A transaction's identifier as it may be written to a log: its first four characters.

@@ -27,11 +27,23 @@ bool Control::hasTargets(unsigned events) const
     return std::any_of(m_targets.begin(), m_targets.end(), [events](const Target& t) { return t.events & events; });
 }
 
+bool Control::isHeldByWork() const
+{
+    return m_work.isBusy();
+}
+
 void Control::sendActionsForControlEvents(unsigned events)
 {
+    // What ends a tap, a switch's turn or a field's Return is what starts work: not again while
+    // the last one's work is under way.
+    constexpr unsigned kStartsWork
+        = ControlEventTouchUpInside | ControlEventValueChanged | ControlEventEditingDidEndOnExit;
+    if ((events & kStartsWork) && isHeldByWork())
+        return;
     // Targets may close the screen that holds this control.
     auto keep = weak_from_this().lock();
     auto targets = m_targets;
+    PendingWork::Scope scope(m_work);
     for (auto& t : targets)
         if ((t.events & events) && t.action)
             t.action(*this);
@@ -82,9 +94,11 @@ bool Control::isTouchInside(const Touch& touch) const
 
 void Control::touchesBegan(const TouchList& touches)
 {
-    if (!m_enabled || touches.empty())
+    // A held control takes the touch and does nothing with it: it reaches nothing beneath either.
+    if (!m_enabled || touches.empty() || isHeldByWork())
         return;
     m_tracking = true;
+    m_trackedFollowsWork = touches.front()->followsWork();
     m_wasInside = true;
     setHighlighted(true);
     sendActionsForControlEvents(
@@ -110,8 +124,23 @@ void Control::touchesEnded(const TouchList& touches)
         return;
     m_tracking = false;
     setHighlighted(false);
-    sendActionsForControlEvents(
-        isTouchInside(*touches.front()) ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
+    Touch& touch = *touches.front();
+    if (!isTouchInside(touch)) {
+        sendActionsForControlEvents(ControlEventTouchUpOutside);
+        return;
+    }
+    // A later tap of a double tap whose first tap started work is the same tap to the player: a
+    // control that starts work (or may: one never tapped yet, the row a reloaded table put under
+    // the finger) lets it pass. One that has only ever answered without work keeps every tap.
+    const bool startsNoWork = m_answeredWithoutWork && !m_work.hasClaimed();
+    if (m_trackedFollowsWork && !startsNoWork)
+        return;
+    const int claimedBefore = m_work.claimsTaken();
+    sendActionsForControlEvents(ControlEventTouchUpInside);
+    if (m_work.claimsTaken() != claimedBefore)
+        touch.m_startedWork = true;
+    else if (hasTargets(ControlEventTouchUpInside))
+        m_answeredWithoutWork = true;
 }
 
 void Control::touchesCancelled(const TouchList&)

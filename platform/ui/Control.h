@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PendingWork.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -35,6 +36,13 @@ enum ControlState : unsigned {
 
 // A view that turns touches into events for its targets (the device's target-action pattern;
 // here a target is a function that gets the sending control).
+//
+// A control's targets run as its PendingWork origin: a server call, a payment or a screen they
+// start holds the control, which takes no touch and sends nothing until that work has ended.
+// A later tap of a multi-tap whose earlier tap started work (Touch::followsWork) is lost on any
+// control that starts work, the one now under the finger included (an answer faster than the
+// finger may have rebuilt the row), so a double tap does one tap's work. Controls whose targets
+// start no work are never held and answer every tap.
 class Control : public View {
 public:
     using Action = std::function<void(Control& sender)>;
@@ -57,6 +65,10 @@ public:
     void setHighlighted(bool highlighted);
     unsigned state() const;
     bool isTracking() const { return m_tracking; }
+    // Held by work its targets started (see above): touches and sent actions are ignored.
+    bool isHeldByWork() const;
+    // Every claim of work this control's targets ever took (tests count what a tap started).
+    int workClaimed() const { return m_work.claimsTaken(); }
 
     void touchesBegan(const TouchList& touches) override;
     void touchesMoved(const TouchList& touches) override;
@@ -86,6 +98,11 @@ private:
     bool m_highlighted = false;
     bool m_tracking = false;
     bool m_wasInside = false;
+    // The touch tracked is a later tap of a multi-tap that started work.
+    bool m_trackedFollowsWork = false;
+    // A tap's targets ran and started no work.
+    bool m_answeredWithoutWork = false;
+    PendingWork::Origin m_work;
 };
 
 } // namespace tessaly

@@ -3,6 +3,8 @@
 #include "foundation/RunLoop.h"
 #include "ui/Window.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 void SyntheticTouches::wait(double seconds)
@@ -10,15 +12,16 @@ void SyntheticTouches::wait(double seconds)
     RunLoop::main().advance(seconds);
 }
 
-void SyntheticTouches::tap(Point p, int taps)
+void SyntheticTouches::tap(Point p, int taps, double apart)
 {
+    const double held = std::min(0.05, apart / 2);
     for (int i = 0; i < taps; ++i) {
         int id = nextId();
         m_window.touchDown(id, p);
-        wait(0.05);
+        wait(held);
         m_window.touchUp(id, p);
         if (i + 1 < taps)
-            wait(0.1);
+            wait(apart - held);
     }
 }
 

@@ -17,7 +17,9 @@ public:
     {
     }
 
-    void tap(Point p, int taps = 1);
+    // `apart`: seconds from one tap's touch-down to the next's (a finger's double tap is 0.08 to
+    // 0.15); each touch is held half of that, at most 0.05 s.
+    void tap(Point p, int taps = 1, double apart = 0.15);
     // A tap on the centre of the view (in window coordinates, through every transform).
     void tapView(View& view);
     void drag(Point from, Point to, int steps = 6, double seconds = 0.3);

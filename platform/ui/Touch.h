@@ -19,7 +19,12 @@ public:
     int identifier() const { return m_id; }
     TouchPhase phase() const { return m_phase; }
     double timestamp() const { return m_timestamp; }
+    // 1 for a first tap; 2, 3, ... for a tap that came within the double-tap interval of the last
+    // one's lift-off (on the game's clock) and near it.
     int tapCount() const { return m_tapCount; }
+    // A later tap of a multi-tap an earlier tap of which started work (PendingWork): the player
+    // meant one tap, so no control that starts work acts on it, whichever control it landed on.
+    bool followsWork() const { return m_followsWork; }
     // The view the touch began in (null when it went away).
     View* view() const { return m_view.lock().get(); }
     Window* window() const { return m_window; }
@@ -30,10 +35,14 @@ public:
 
 private:
     friend class Window;
+    friend class Control;
     int m_id = 0;
     TouchPhase m_phase = TouchPhase::Began;
     double m_timestamp = 0;
     int m_tapCount = 1;
+    bool m_followsWork = false;
+    // Set by the control whose targets this tap's end made start work.
+    bool m_startedWork = false;
     Point m_location;
     Point m_previous;
     std::weak_ptr<View> m_view;

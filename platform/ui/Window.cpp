@@ -17,9 +17,6 @@ Window*& keyWindowSlot()
     return key;
 }
 
-constexpr double kWindowMultiTapInterval = 0.35;
-constexpr double kWindowMultiTapSlop = 45;
-
 } // namespace
 
 Window::Window()
@@ -100,10 +97,12 @@ void Window::sendTouches(const std::vector<TouchChange>& changes)
             touch->m_window = this;
             touch->m_view = hit->weak_from_this();
             bool nearLast = std::hypot(change.location.x - m_lastTapPoint.x, change.location.y - m_lastTapPoint.y)
-                <= kWindowMultiTapSlop;
-            touch->m_tapCount = m_lastTapTime >= 0 && now - m_lastTapTime <= kWindowMultiTapInterval && nearLast
-                ? m_lastTapCount + 1
-                : 1;
+                <= kMultiTapSlop;
+            // A last tap later than now was on another clock (a test's new manual one).
+            const bool soonAfterLast
+                = m_lastTapTime >= 0 && now >= m_lastTapTime && now - m_lastTapTime <= kMultiTapInterval;
+            touch->m_tapCount = soonAfterLast && nearLast ? m_lastTapCount + 1 : 1;
+            touch->m_followsWork = touch->m_tapCount > 1 && m_lastTapStartedWork;
             Active a;
             a.touch = touch;
             if (!hit->isMultipleTouchEnabled())
@@ -160,6 +159,7 @@ void Window::sendTouches(const std::vector<TouchChange>& changes)
                 m_lastTapTime = now;
                 m_lastTapPoint = touch->m_location;
                 m_lastTapCount = touch->m_tapCount;
+                m_lastTapStartedWork = touch->m_startedWork || touch->m_followsWork;
             }
             m_active.erase(touch->m_id);
         }

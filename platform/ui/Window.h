@@ -23,6 +23,11 @@ public:
         Point location; // window coordinates
     };
 
+    // A touch that begins this soon (seconds, on the game's clock) after the last tap's lift-off
+    // and this near it (points) is that tap's next: its tap count is one more.
+    static constexpr double kMultiTapInterval = 0.35;
+    static constexpr double kMultiTapSlop = 45;
+
     Window();
     explicit Window(const Rect& frame);
     ~Window() override;
@@ -61,6 +66,8 @@ private:
     double m_lastTapTime = -1;
     Point m_lastTapPoint;
     int m_lastTapCount = 0;
+    // Whether a tap of the multi-tap the last tap belongs to started work.
+    bool m_lastTapStartedWork = false;
 };
 
 } // namespace tessaly

@@ -47,24 +47,26 @@ Result<Point> touchPoint(ScriptContext& context, std::string_view text)
 
 Status checkTap(const ScriptCommand& c)
 {
-    auto words = StepWords::split(c, 0, { "taps" });
+    auto words = StepWords::split(c, 0, { "taps", "apart" });
     if (!words)
         return Status::failure(words.error());
     if (Status s = words->count(1, 1); !s)
         return s;
     if (Status s = targetCheck(words->positional[0]); !s)
         return s;
+    if (Status s = words->numberOption("apart", 0.02, 2); !s)
+        return s;
     return words->numberOption("taps", 1, 5);
 }
 
 Status runTap(ScriptContext& context, const ScriptCommand& c)
 {
-    auto words = *StepWords::split(c, 0, { "taps" });
+    auto words = *StepWords::split(c, 0, { "taps", "apart" });
     auto point = touchPoint(context, words.positional[0]);
     if (!point)
         return Status::failure(point.error());
     SyntheticTouches touches(**windowOf(context));
-    touches.tap(*point, static_cast<int>(words.option("taps", 1)));
+    touches.tap(*point, static_cast<int>(words.option("taps", 1)), words.option("apart", 0.15));
     context.pump();
     return {};
 }
@@ -164,7 +166,7 @@ Status runForcePress(ScriptContext& context, const ScriptCommand& c)
 
 void TouchSteps::registerSteps(ScriptStepRegistry& registry)
 {
-    registry.add("tap", { "tap SELECTOR|X,Y [taps N]", checkTap, runTap });
+    registry.add("tap", { "tap SELECTOR|X,Y [taps N] [apart S]", checkTap, runTap });
     registry.add("drag", { "drag SELECTOR|X,Y SELECTOR|X,Y [steps N] [seconds S]", checkDrag, runDrag });
     registry.add("pinch", { "pinch SELECTOR|X,Y FROM_SPREAD TO_SPREAD [steps N] [seconds S]", checkPinch, runPinch });
     registry.add("force-press", { "force-press SELECTOR", checkSelectorOnly, runForcePress });

@@ -235,6 +235,7 @@ std::shared_ptr<BasePanel> ViewManager::placePopup(
     if (m_hooks.trackPageview)
         m_hooks.trackPageview(className);
     m_popups[className] = panel;
+    m_popupClaims[className] = PendingWork::claim();
     NotificationCenter::defaultCenter().post(kViewManagerPopupShown, nullptr, Value(className));
     return panel;
 }
@@ -345,6 +346,7 @@ std::vector<std::shared_ptr<BasePanel>> ViewManager::popupsOnScreen() const
 
 void ViewManager::closePopup(const std::string& className)
 {
+    m_popupClaims.erase(className);
     if (auto it = m_popups.find(className); it != m_popups.end()) {
         it->second->view()->removeFromSuperview();
         retire(std::move(it->second));

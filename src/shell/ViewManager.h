@@ -3,6 +3,7 @@
 #include "foundation/MemberList.h"
 
 #include "audio/SoundNames.h"
+#include "foundation/PendingWork.h"
 #include "foundation/Value.h"
 #include "shell/SharedNames.h"
 #include "shell/effects/AwardEffectQueue.h"
@@ -242,6 +243,8 @@ private:
     std::shared_ptr<BasePanel> m_activeQueuedPopup;
     std::string m_activeQueuedPopupName;
     std::map<std::string, std::shared_ptr<BasePanel>> m_popups;
+    // The tap that opened each recorded popup stays held (PendingWork) until the popup closes.
+    std::map<std::string, PendingWork::Claim> m_popupClaims;
     std::vector<std::shared_ptr<BasePanel>> m_retired;
     // Popups asked for while the one on screen under their name refused to be replaced.
     struct Waiting {

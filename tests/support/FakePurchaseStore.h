@@ -26,7 +26,7 @@ public:
         requests.push_back(productIdentifiers);
         m_delegate = std::move(delegate);
     }
-    void addPayment(const std::string& productIdentifier) override { payments.push_back(productIdentifier); }
+    void submitPayment(const std::string& productIdentifier) override { payments.push_back(productIdentifier); }
     void finishTransaction(const std::string& transactionIdentifier) override
     {
         finished.push_back(transactionIdentifier);
@@ -36,7 +36,7 @@ public:
     void deliver(const std::vector<PaymentTransaction>& transactions)
     {
         if (auto observer = m_observer.lock())
-            observer->paymentQueueUpdatedTransactions(transactions);
+            tellObserver(*observer, transactions);
     }
     // Answers the last products request.
     void answerProducts(const std::vector<StoreProduct>& products, const std::vector<std::string>& invalid = {})

@@ -41,7 +41,7 @@ void ActionManager::executeActionId(
         failUnknown(actionId, actionName, std::move(delegate));
         return;
     }
-    m_running[action.get()] = action;
+    m_running[action.get()] = { action, PendingWork::claim() };
     action->setServer(m_server);
     action->setAction(shared_from_this(), actionId, std::move(delegate), std::move(parameters));
     action->execute(); // `action` keeps it alive even when it ends inside execute()
@@ -56,18 +56,20 @@ void ActionManager::failUnknown(
     Value failure = Value::dictionary({ { "errorVO",
         Value::dictionary({ { "errCode", ErrorVO::kUnknownAction },
             { "errMsg", Value("no action is registered as " + std::string(actionName)) } }) } });
-    RunLoop::main().performOnMain([actionId, delegate = std::move(delegate), failure = std::move(failure)] {
-        if (auto caller = delegate.lock())
-            caller->executionFailedWithActionId(actionId, failure);
-    });
+    RunLoop::main().performOnMain(
+        [actionId, delegate = std::move(delegate), failure = std::move(failure), claim = PendingWork::claim()] {
+            PendingWork::Scope scope(claim);
+            if (auto caller = delegate.lock())
+                caller->executionFailedWithActionId(actionId, failure);
+        });
 }
 
-std::shared_ptr<Action> ActionManager::release(Action& action)
+ActionManager::Running ActionManager::release(Action& action)
 {
     auto it = m_running.find(&action);
     if (it == m_running.end())
-        return nullptr;
-    std::shared_ptr<Action> kept = std::move(it->second);
+        return {};
+    Running kept = std::move(it->second);
     m_running.erase(it);
     return kept;
 }
@@ -77,7 +79,8 @@ void ActionManager::executionCompleted(Action& action, const Value& object)
     ConsoleLog::debug(
         fmt::format("self={}, actionObject={}, object={}", fmt::ptr(this), fmt::ptr(&action), describeShape(object)));
     // Freed when this returns: the action touches nothing of itself after reporting its end.
-    std::shared_ptr<Action> kept = release(action);
+    Running kept = release(action);
+    PendingWork::Scope scope(kept.claim);
     if (auto delegate = action.delegate().lock())
         delegate->executionCompletedWithActionId(action.actionId(), object);
 }
@@ -86,7 +89,8 @@ bool ActionManager::executionFailed(Action& action, const Value& object)
 {
     ConsoleLog::debug(
         fmt::format("self={}, actionObject={}, object={}", fmt::ptr(this), fmt::ptr(&action), describeShape(object)));
-    std::shared_ptr<Action> kept = release(action);
+    Running kept = release(action);
+    PendingWork::Scope scope(kept.claim);
     bool handled = false;
     if (auto delegate = action.delegate().lock())
         handled = delegate->executionFailedWithActionId(action.actionId(), object);

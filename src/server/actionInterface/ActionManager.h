@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PendingWork.h"
 #include "foundation/Registry.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/Action.h"
@@ -19,6 +20,8 @@ class ServerSession;
 // The one executor of actions: creates an action by its class name, starts it at once, and
 // forwards its end to the caller's delegate with the caller's action id. The manager's
 // reference is the only one a running action has; it is dropped as soon as the action ends.
+// An action started by a tap claims that tap's control (PendingWork) until its delegate has
+// heard the end; what the delegate starts then holds the same control.
 class ActionManager : public IActionExecutor, public std::enable_shared_from_this<ActionManager> {
 public:
     ActionManager();
@@ -51,12 +54,16 @@ public:
     std::size_t runningCount() const { return m_running.size(); }
 
 private:
-    std::shared_ptr<Action> release(Action& action);
+    struct Running {
+        std::shared_ptr<Action> action;
+        PendingWork::Claim claim;
+    };
+    Running release(Action& action);
     void failUnknown(int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate);
 
     Registry<Action> m_actions;
     std::weak_ptr<ServerSession> m_server;
-    std::map<const Action*, std::shared_ptr<Action>> m_running;
+    std::map<const Action*, Running> m_running;
 };
 
 } // namespace tessaly

@@ -489,6 +489,11 @@ TEST_F(VisitBannerTests, TheMarkOpensTheBlitzHelp)
         } else {
             EXPECT_TRUE(data.isKeyed() && !data.find("mission")) << "no mission: the help alone";
         }
+        // The player closes the help before tapping the mark again: the mark that opened it is
+        // held while it is up.
+        EXPECT_TRUE(b->exclamation->isHeldByWork());
+        ViewManager::sharedInstance()->closePopup("BlitzGameHelpPopUp");
+        EXPECT_FALSE(b->exclamation->isHeldByWork());
     }
 }
 

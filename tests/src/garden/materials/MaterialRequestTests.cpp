@@ -1,5 +1,6 @@
 #include "MaterialRequestFixture.h"
 
+#include "shell/SharedNames.h"
 #include "ui/Label.h"
 
 namespace tessaly::test {
@@ -153,7 +154,10 @@ TEST_F(MaterialRequest, SendingAsksThePickedAndTheAnswerUsesThem)
         if (!c.succeed)
             tapTile(materials, 0);
     }
-    // An answer with a payload uses the neighbours it lists.
+    // An answer with a payload uses the neighbours it lists. The player closes the confirmation
+    // first: the send that opened it holds its button while it is up.
+    EXPECT_TRUE(popup->sendGiftButton->isHeldByWork());
+    m_views->closePopup(names::kGiftSentPopup);
     tapTile(people, 2);
     tapTile(materials, 1);
     popup->sendGiftButton->sendActionsForControlEvents(ControlEventTouchUpInside);

@@ -91,6 +91,9 @@ TEST_F(UpgradeSession, ThePavilionIsUpgradedForThePopupsAmountAndAChangedPriceIs
     EXPECT_EQ(serverUser()["real_cash"], std::to_string(goldBefore));
 
     popup->refreshPopUp();
+    // The player reads the refusal before tapping again: a tap right after the first one would be
+    // that one's double tap.
+    ASSERT_TRUE(session().step("advance 1"));
     ASSERT_TRUE(session().step("upgrade send"));
     ASSERT_TRUE(session().step("advance 3"));
     ASSERT_TRUE(session().step("state upgrade"));
