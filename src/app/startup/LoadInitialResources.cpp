@@ -65,7 +65,11 @@ void LoadInitialResources::stepSoon()
         return;
     m_stepPosted = true;
     std::weak_ptr<Action> weakSelf = weak_from_this();
-    RunLoop::main().performAfterDelay(0, [weakSelf] {
+    // Posted work, not a timer: a reply's completion then steps in the same pass of the loop that
+    // read the reply, whichever pass that is, so the step never waits for a tick of the clock that
+    // a pass of the loop between them could let go by (the ready garden's time would then depend
+    // on when the reply came in).
+    RunLoop::main().performOnMain([weakSelf] {
         if (auto self = std::static_pointer_cast<LoadInitialResources>(weakSelf.lock()))
             self->stepNow();
     });
