@@ -13,8 +13,12 @@
 #include "server/actionInterface/ActionManager.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
+#include "social/MessageViewController.h"
 #include "social/SocialPopUp.h"
 #include "support/GameSession.h"
+#include "ui/TableView.h"
+#include "ui/Window.h"
+#include "window/WindowHost.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -75,6 +79,7 @@ std::string inboxReply(int gifts)
 
 struct Open {
     double seconds = 0; // the tap to the reloaded inbox shown
+    double shown = 0; // the tap to the popup on screen with the rows in sight
     double bytesPerGift = 0;
     std::size_t gifts = 0;
     std::string error;
@@ -127,6 +132,17 @@ Open openMessages(int gifts)
     const auto start = std::chrono::steady_clock::now();
     views->showSocialPopup(
         Value::dictionary({ { SocialPopUp::kIndexKey, Value::integer(SocialPopUp::kMessagesTab) } }));
+    // On screen: the popup with its messages tab laid out over the gifts the game already holds,
+    // its table's cells made for the rows in sight (the reload it asked for still on its way).
+    session.loop().pump();
+    session.host().window().layoutIfNeeded();
+    open.shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (auto popup = std::dynamic_pointer_cast<SocialPopUp>(views->getPopupIfOpen(SocialPopUp::kClassName)); !popup
+        || !popup->messageViewController || !popup->messageViewController->giftsTable
+        || (gifts > 0 && popup->messageViewController->giftsTable->visibleCells().empty())) {
+        open.error = "the messages tab did not show its gifts at once";
+        return open;
+    }
     const bool done = session.loop().runUntil(
         [&] { return net->runningCallCount() == 0 && actions->runningCount() == 0 && asked() > before; }, 30);
     open.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -206,6 +222,11 @@ int main(int argc, char** argv)
         "  the demo inbox (seven requests):", [](const Round& r) { return r.demo.seconds; }, " s");
     printSeries(("  " + std::to_string(kGifts) + " gifts:").c_str(), [](const Round& r) { return r.many.seconds; },
         " s (goal: at most 0.1 s)");
+    printSeries(
+        "  the tap to the popup on screen with its rows in sight, the demo inbox:",
+        [](const Round& r) { return r.demo.shown; }, " s");
+    printSeries(("  the same, " + std::to_string(kGifts) + " gifts:").c_str(),
+        [](const Round& r) { return r.many.shown; }, " s");
     printSeries(
         "  the heap one gift keeps:", [](const Round& r) { return r.many.bytesPerGift; },
         " bytes (goal: at most 1024)");
