@@ -65,14 +65,18 @@ void LoadInitialResources::stepSoon()
         return;
     m_stepPosted = true;
     std::weak_ptr<Action> weakSelf = weak_from_this();
-    // Posted work, not a timer: a reply's completion then steps in the same pass of the loop that
-    // read the reply, whichever pass that is, so the step never waits for a tick of the clock that
-    // a pass of the loop between them could let go by (the ready garden's time would then depend
-    // on when the reply came in).
-    RunLoop::main().performOnMain([weakSelf] {
-        if (auto self = std::static_pointer_cast<LoadInitialResources>(weakSelf.lock()))
+    auto step = [weakSelf] {
+        auto self = std::static_pointer_cast<LoadInitialResources>(weakSelf.lock());
+        if (self && self->m_stepPosted)
             self->stepNow();
-    });
+    };
+    // Posted work, which the pass of the loop that read the reply runs, whichever pass that is: a
+    // zero-delay timer alone could wait for a tick of a manual clock that a pass between them let
+    // go by (the ready garden's time would then depend on when the reply came in). The timer
+    // stands for a completion made outside the loop's passes, within a tick; the first of the two
+    // steps, the other finds nothing to do.
+    RunLoop::main().performOnMain(step);
+    RunLoop::main().performAfterDelay(0, step);
 }
 
 void LoadInitialResources::stepNow()
