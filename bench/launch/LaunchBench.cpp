@@ -15,6 +15,9 @@
 // program's own (two threads spinning on the cores it runs on, which its children share), so
 // that what the start does before main and before its first frame is measured where players'
 // phones and CI live, a busy machine, as well as quiet.
+// The headline is the time to the ready garden ("system_ready", the start-up's last phase ended and
+// "game loading is done" on the console: the player can tap) over the bare program's exec to its
+// first frame, quiet and beside that load.
 // --game=PATH launches another build's game (to compare builds in the same rounds).
 #include "PhaseFloor.h"
 
@@ -417,6 +420,8 @@ int main(int argc, char** argv)
         column([](const Round& r) { return r.game.ready; }), " s");
     printSeries("  launch / floor (the larger of the two above) of the same round:",
         column([](const Round& r) { return r.game.ready / r.floor(); }), "x (goal: at most 1.25x)");
+    printSeries("  the ready garden (\"game loading is done\") / the bare program's first frame:",
+        column([](const Round& r) { return r.game.ready / r.bare.firstFrame; }), "x (goal: at most 1.5x)");
     printSeries("  the game, exec to its main (libraries loaded, static initialisers run):",
         column([](const Round& r) { return r.game.main; }), " s (goal: at most 0.1 s)");
     printSeries("  the bare program, exec to its main:", column([](const Round& r) { return r.bare.main; }), " s");
@@ -442,6 +447,8 @@ int main(int argc, char** argv)
         "  the game, exec to \"system_ready\":", column([](const Round& r) { return r.loaded.game.ready; }), " s");
     printSeries("  launch / floor under load:",
         column([](const Round& r) { return r.loaded.game.ready / r.loaded.floor(); }), "x (goal: at most 1.5x)");
+    printSeries("  the ready garden / the bare program's first frame, under load:",
+        column([](const Round& r) { return r.loaded.game.ready / r.loaded.bare.firstFrame; }), "x (goal: at most 2x)");
     printSeries("  the game, exec to its main:", column([](const Round& r) { return r.loaded.game.main; }), " s");
     printSeries(
         "  the bare program, exec to its main:", column([](const Round& r) { return r.loaded.bare.main; }), " s");

@@ -1,6 +1,10 @@
 #include "social/RequestInboxVO.h"
 
 #include "amf/KeyedDecoder.h"
+#include "server/vo/BaseUserVO.h"
+#include "social/CommunityUserVO.h"
+
+#include <string_view>
 
 namespace tessaly {
 
@@ -27,7 +31,7 @@ const RecordFieldTable<RequestInboxVO>& RequestInboxVO::fields()
         recordField<R>("status", &R::status, ReadKind::Integer),
         recordField<R>("wonder_complete", &R::wonder_complete, ReadKind::Bool),
         recordField<R>("amountRewarded", &R::amountRewarded, ReadKind::Integer),
-        recordField<R>("sender", &R::sender, ReadKind::Object),
+        recordField<R>(kSenderKey, &R::sender, ReadKind::Object),
     };
     return table;
 }
@@ -38,12 +42,52 @@ RequestInboxVO::RequestInboxVO(const KeyedDecoder& decoder)
     inProgess = kNotAnswered;
 }
 
+const std::shared_ptr<const Dictionary::Names>& RequestInboxVO::entryNames()
+{
+    static const std::shared_ptr<const Dictionary::Names> names = [] {
+        std::vector<std::string> keys;
+        for (const auto& field : fields())
+            keys.emplace_back(field.key);
+        keys.emplace_back(kInProgressKey);
+        return std::make_shared<const Dictionary::Names>(std::move(keys));
+    }();
+    return names;
+}
+
 Value RequestInboxVO::entry() const
 {
-    Value out = Value::dictionary();
-    for (const auto& field : fields())
-        out.set(field.key, field.value(*this));
-    out.set(kInProgressKey, Value::integer(inProgess));
+    return entry(sender);
+}
+
+Value RequestInboxVO::entry(const Value& keptSender) const
+{
+    Dictionary out(entryNames());
+    std::size_t at = 0;
+    for (const auto& field : fields()) {
+        out.valueAt(at) = field.key == std::string_view(kSenderKey) ? keptSender : field.value(*this);
+        ++at;
+    }
+    out.valueAt(at) = Value::integer(inProgess);
+    return Value(std::move(out));
+}
+
+Value RequestInboxVO::keptSender(const Value& sender, std::map<std::string, Value>& kept)
+{
+    auto user = sender.recordAs<BaseUserVO>();
+    if (!user)
+        return sender.isNullish() ? Value() : sender.deepCopy();
+    const std::string uid = user->userId.value_or("");
+    if (auto found = kept.find(uid); !uid.empty() && found != kept.end())
+        return found->second;
+    std::shared_ptr<BaseUserVO> copy;
+    if (auto community = std::dynamic_pointer_cast<CommunityUserVO>(user))
+        copy = std::make_shared<CommunityUserVO>(*community);
+    else
+        copy = std::make_shared<BaseUserVO>(*user);
+    copy->secondary_networks = user->secondary_networks.deepCopy();
+    Value out = Value::object(sender.className(), Dictionary(), std::move(copy));
+    if (!uid.empty())
+        kept.emplace(uid, out);
     return out;
 }
 

@@ -11,6 +11,9 @@
 #include "social/FriendModel.h"
 #include "social/RequestInboxVO.h"
 
+#include <map>
+#include <string>
+
 namespace tessaly {
 
 namespace {
@@ -132,12 +135,15 @@ void RequestsGetAction::storeInbox(ServerSession& server, const Value& reply)
         return values;
     };
     std::vector<Value> neighbours, gifts, challenges, materials;
+    // The lists outlive the reply: each entry keeps its sender apart from it, one for each sender.
+    std::map<std::string, Value> senders;
     for (const auto& request : recordsOf<RequestInboxVO>(payload["requestInboxVOList"])) {
+        auto entry = [&] { return request->entry(RequestInboxVO::keptSender(request->sender, senders)); };
         switch (request->request_type) {
-        case RequestInboxVO::kNeighbourRequest: neighbours.push_back(request->entry()); break;
-        case RequestInboxVO::kGift: gifts.push_back(request->entry()); break;
-        case RequestInboxVO::kChallenge: challenges.push_back(request->entry()); break;
-        case RequestInboxVO::kMaterialRequest: materials.push_back(request->entry()); break;
+        case RequestInboxVO::kNeighbourRequest: neighbours.push_back(entry()); break;
+        case RequestInboxVO::kGift: gifts.push_back(entry()); break;
+        case RequestInboxVO::kChallenge: challenges.push_back(entry()); break;
+        case RequestInboxVO::kMaterialRequest: materials.push_back(entry()); break;
         default: TRACE_LINE(kTraceInfo, "inbox request of kind {} dropped", request->request_type); break;
         }
     }

@@ -80,15 +80,16 @@ void showCellPart(const std::shared_ptr<View>& view, bool on)
         view->setHidden(!on);
 }
 
-std::vector<Value> listOfCellType(int cellType)
+// The friend model's list a cell of that type shows (none for another type); a cell reads one
+// entry of it, so the list is not copied.
+const std::vector<Value>* listOfCellType(const FriendModel& friends, int cellType)
 {
-    auto friends = FriendModel::sharedInstance();
     switch (cellType) {
-    case SocialCellView::kNeighbourRequest: return friends->pendingUserRequestInboxVOList();
-    case SocialCellView::kGift: return friends->giftsList();
-    case SocialCellView::kChallenge: return friends->challengeList();
-    case SocialCellView::kMaterialRequest: return friends->materialRequestList();
-    default: return {};
+    case SocialCellView::kNeighbourRequest: return &friends.pendingUserRequestInboxVOList();
+    case SocialCellView::kGift: return &friends.giftsList();
+    case SocialCellView::kChallenge: return &friends.challengeList();
+    case SocialCellView::kMaterialRequest: return &friends.materialRequestList();
+    default: return nullptr;
     }
 }
 
@@ -229,17 +230,20 @@ bool SocialCellView::load()
 
 Value SocialCellView::requestData() const
 {
-    const auto list = listOfCellType(cellType);
-    if (rowIndex < 0 || std::size_t(rowIndex) >= list.size())
+    auto friends = FriendModel::sharedInstance();
+    const std::vector<Value>* list = friends ? listOfCellType(*friends, cellType) : nullptr;
+    if (!list || rowIndex < 0 || std::size_t(rowIndex) >= list->size())
         return Value();
-    return list[std::size_t(rowIndex)];
+    return (*list)[std::size_t(rowIndex)];
 }
 
 void SocialCellView::setInProgress(int state)
 {
-    auto list = listOfCellType(cellType);
-    if (rowIndex < 0 || std::size_t(rowIndex) >= list.size())
+    auto friends = FriendModel::sharedInstance();
+    const std::vector<Value>* shown = friends ? listOfCellType(*friends, cellType) : nullptr;
+    if (!shown || rowIndex < 0 || std::size_t(rowIndex) >= shown->size())
         return;
+    auto list = *shown;
     Value& entry = list[std::size_t(rowIndex)];
     Value copy = entry.isKeyed() ? entry.deepCopy() : Value::dictionary();
     copy.set(RequestInboxVO::kInProgressKey, Value::integer(state));

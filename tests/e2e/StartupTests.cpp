@@ -18,7 +18,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The start-up jobs' game-server commands, in the order the phases run them.
+// The start-up jobs' game-server commands, in the order the phases run them. Those from the
+// decorations on go out together (kTogetherFrom), so the server may see them in any order.
 const std::vector<std::string> kStartupCommands = {
     "service_meta.get_meta_data",
     "bootstrap.load",
@@ -32,6 +33,7 @@ const std::vector<std::string> kStartupCommands = {
     "user.getABTestValues",
     "museum.get_materials",
 };
+constexpr std::size_t kTogetherFrom = 2;
 
 std::vector<std::string> commandsIn(DevServerProcess& server)
 {
@@ -65,21 +67,27 @@ TEST_F(StartupTest, ReachesSystemReadyWithEveryJobOnceInOrder)
     EXPECT_TRUE(GameViewController::sharedInstance()->isSystemReady());
     EXPECT_FALSE(session().exitStatus());
 
-    // Each start-up command went out exactly once, in the phases' order.
+    // Each start-up command went out exactly once, in the phases' order; those sent together after
+    // the ones before them.
     const auto commands = commandsIn(server());
     std::vector<std::string> startup;
     for (const auto& command : commands)
         if (std::find(kStartupCommands.begin(), kStartupCommands.end(), command) != kStartupCommands.end())
             startup.push_back(command);
-    EXPECT_EQ(startup, kStartupCommands) << "the server saw: " << joined(commands);
+    ASSERT_EQ(startup.size(), kStartupCommands.size()) << "the server saw: " << joined(commands);
+    EXPECT_TRUE(std::equal(kStartupCommands.begin(), kStartupCommands.begin() + kTogetherFrom, startup.begin()))
+        << "the server saw: " << joined(commands);
+    EXPECT_TRUE(std::is_permutation(
+        kStartupCommands.begin() + kTogetherFrom, kStartupCommands.end(), startup.begin() + kTogetherFrom))
+        << "the server saw: " << joined(commands);
     // One completion per job: 14 waiting phases with upgrades on.
     EXPECT_EQ(completions, (LoadInitialResources::kPhasesWithUpgrades - 1) / 2);
 
     // The script's own steps say the same.
-    std::string commandsStep = "server commands";
-    for (const auto& command : kStartupCommands)
-        commandsStep += " " + command;
-    ASSERT_TRUE(session().step(commandsStep));
+    ASSERT_TRUE(session().step("server commands " + kStartupCommands[0] + " " + kStartupCommands[1]));
+    for (std::size_t i = kTogetherFrom; i < kStartupCommands.size(); ++i)
+        ASSERT_TRUE(
+            session().step("server commands " + kStartupCommands[kTogetherFrom - 1] + " " + kStartupCommands[i]));
     Status reversed = session().step("server commands bootstrap.load service_meta.get_meta_data");
     EXPECT_NE(reversed.error().find("came before"), std::string::npos) << reversed.error();
     ASSERT_TRUE(session().step("expect state ready true"));
@@ -95,7 +103,13 @@ TEST_F(StartupTest, AHeldReplyHoldsStartUpUntilItIsReleased)
     // The reply is held: time may pass, start-up stays where it is.
     auto outcome = session().runScript("server held 1 within 20\nadvance 30\nexpect state ready false\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
-    EXPECT_EQ(commandsIn(server()).back(), "bootstrap.load");
+    // No start-up command after the held one (the push registration goes out on its own time).
+    std::vector<std::string> startup;
+    for (const auto& command : commandsIn(server()))
+        if (std::find(kStartupCommands.begin(), kStartupCommands.end(), command) != kStartupCommands.end())
+            startup.push_back(command);
+    ASSERT_FALSE(startup.empty());
+    EXPECT_EQ(startup.back(), "bootstrap.load") << joined(startup);
     outcome = session().runScript("server release\nwait notification system_ready within 300\nclose-start-popups\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_FALSE(session().exitStatus());
@@ -103,17 +117,10 @@ TEST_F(StartupTest, AHeldReplyHoldsStartUpUntilItIsReleased)
 
 TEST_F(StartupTest, AServerFailingAfterTheMetaDataEndsInTheConnectionPopup)
 {
+    // The server fails every call after the meta data, of which the bootstrap's is the first: the
+    // start-up steps on as soon as the meta data is in, so the fault is there from the start.
+    ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "command", "bootstrap.load" } }));
     ASSERT_TRUE(session().start());
-    // Let the meta data arrive, with the clock standing still so the next job has not begun.
-    Status metaDone = session().context().waitUntil(
-        [&] {
-            auto commands = commandsIn(server());
-            return std::count(commands.begin(), commands.end(), "service_meta.get_meta_data") > 0
-                && !session().context().networkBusy();
-        },
-        20, "the meta data");
-    ASSERT_TRUE(metaDone) << metaDone.error();
-    ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "path", "/amf" } }));
 
     auto outcome = session().runScript("wait view id:GenericPopUp within 120\n"
                                        "expect view id:genericTitle\n"

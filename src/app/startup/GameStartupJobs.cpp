@@ -218,6 +218,17 @@ void GameStartupJobs::updateProgressBar(double progress)
         controller->updateProgressBarWith(progress);
 }
 
+void GameStartupJobs::startTogether(const std::function<void()>& start)
+{
+    auto net = NetController::instance();
+    if (!net) {
+        start();
+        return;
+    }
+    const NetController::ReplyOrder order(*net);
+    start();
+}
+
 void GameStartupJobs::pumpAssetStream()
 {
     if (m_pipeline)

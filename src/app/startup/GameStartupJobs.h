@@ -48,6 +48,7 @@ public:
     bool isWorldReady() const override;
     void updateProgressBar(double progress) override;
     void pumpAssetStream() override;
+    void startTogether(const std::function<void()>& start) override;
 
     // Whether the purchase product list must be reloaded: no stored version, no cached file, or a
     // version from the meta data ("NoValue" read as "12312") other than the stored one.

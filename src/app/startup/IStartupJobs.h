@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tessaly {
 
 // The start-up jobs, one operation per job in the order the start-up phases run them. Each job's
@@ -46,6 +48,10 @@ public:
     virtual void updateProgressBar(double progress) = 0;
     // One pump of the asset stream: downloads progress before the render loop runs.
     virtual void pumpAssetStream() = 0;
+    // Runs `start`, which starts several jobs at once: their server calls go out together, and
+    // their replies reach their owners in the order the calls were made, as they would one after
+    // another. By default the calls are made as `start` makes them.
+    virtual void startTogether(const std::function<void()>& start) { start(); }
 };
 
 } // namespace tessaly

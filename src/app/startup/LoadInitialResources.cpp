@@ -49,6 +49,52 @@ void LoadInitialResources::updateStartupPhase(const Notification& notification)
         return;
     }
     ++m_startupPhase;
+    // A job started together with the one just done already runs: its phase waits for it at once.
+    if (m_startupPhase <= m_startedThrough) {
+        ++m_startupPhase;
+        if (m_jobs)
+            showProgress(*m_jobs);
+    } else {
+        stepSoon();
+    }
+}
+
+void LoadInitialResources::stepSoon()
+{
+    if (m_stepPosted)
+        return;
+    m_stepPosted = true;
+    std::weak_ptr<Action> weakSelf = weak_from_this();
+    auto step = [weakSelf] {
+        auto self = std::static_pointer_cast<LoadInitialResources>(weakSelf.lock());
+        if (self && self->m_stepPosted)
+            self->stepNow();
+    };
+    // Posted work, which the pass of the loop that read the reply runs, whichever pass that is: a
+    // zero-delay timer alone could wait for a tick of a manual clock that a pass between them let
+    // go by (the ready garden's time would then depend on when the reply came in). The timer
+    // stands for a completion made outside the loop's passes, within a tick; the first of the two
+    // steps, the other finds nothing to do.
+    RunLoop::main().performOnMain(step);
+    RunLoop::main().performAfterDelay(0, step);
+}
+
+void LoadInitialResources::stepNow()
+{
+    m_stepPosted = false;
+    auto host = m_gameViewController.lock();
+    if (hasEnded() || !host || host->stopGameLoading() || !m_jobs)
+        return;
+    auto jobs = m_jobs;
+    // Only the ticks wait for the graphics driver's thread, and count the wait.
+    if (m_startupPhase == kAssetPipelinePhase && !jobs->isWorldReady())
+        return;
+    const int before = m_startupPhase;
+    if (step(*host, *jobs))
+        return;
+    // The job just started sends its requests now rather than at the next tick's pump.
+    if (m_startupPhase != before && before >= kAssetPipelinePhase)
+        jobs->pumpAssetStream();
 }
 
 std::string LoadInitialResources::phaseLine(int phase, int finalPhase)
@@ -104,6 +150,32 @@ void LoadInitialResources::startJob(IStartupJobs& jobs, int phase)
     }
 }
 
+double LoadInitialResources::showProgress(IStartupJobs& jobs)
+{
+    const double divisor = jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades;
+    const double progress = m_startupPhase / divisor;
+    if (m_startupPhase != m_shownPhase) {
+        m_shownPhase = m_startupPhase;
+        jobs.updateProgressBar(progress);
+    }
+    return progress;
+}
+
+void LoadInitialResources::startTogether(IStartupJobs& jobs, int finalPhase)
+{
+    // Every phase waits before its job starts, so that a job answered at once is counted; the
+    // machine stands in the first job's odd phase meanwhile.
+    m_startedThrough = finalPhase - 2;
+    m_startupPhase = kTogetherPhase + 1;
+    jobs.startTogether([&] {
+        for (int phase = kTogetherPhase; phase < finalPhase; phase += 2) {
+            if (phase > kTogetherPhase)
+                ConsoleLog::info(phaseLine(phase, finalPhase));
+            startJob(jobs, phase);
+        }
+    });
+}
+
 void LoadInitialResources::update(Timer& timer)
 {
     // Held for the whole tick: the end calls the controller twice.
@@ -137,20 +209,22 @@ bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
     if (m_startupPhase % 2 == 0) {
         const int phase = m_startupPhase;
         const int finalPhase = (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;
-        ConsoleLog::info(phaseLine(phase, finalPhase));
+        if (phase > m_startedThrough)
+            ConsoleLog::info(phaseLine(phase, finalPhase));
         if (isFinalPhase(jobs, phase)) {
             jobs.buildViews();
             m_startupPhase += 2;
+        } else if (phase <= m_startedThrough) {
+            m_startupPhase += 1; // started together with an earlier job: it waits for that one
+        } else if (phase == kTogetherPhase) {
+            startTogether(jobs, finalPhase);
         } else {
             // Wait first, then start: a job that ends at once is still counted.
             m_startupPhase += 1;
             startJob(jobs, phase);
         }
     }
-    const double divisor = jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades;
-    const double progress = m_startupPhase / divisor;
-    jobs.updateProgressBar(progress);
-    if (progress < 1.0)
+    if (showProgress(jobs) < 1.0)
         return false;
     m_completionToken.reset();
     auto self = shared_from_this();

@@ -12,11 +12,15 @@ namespace tessaly {
 class IStartupHost;
 class IStartupJobs;
 
-// The start-up action: brings the client from an empty process to a playable garden by running
-// the start-up jobs strictly one after another. A 0.05 s timer ticks the machine: an even phase
-// starts one job and moves to the odd phase after it, which waits for the job's
-// "initial_item_loaded". The last phase builds the views; the progress then reaches 1 and the
-// action reports success to the main view controller.
+// The start-up action: brings the client from an empty process to a playable garden. A 0.05 s
+// timer ticks the machine: an even phase starts its job and moves to the odd phase after it, which
+// waits for the job's "initial_item_loaded"; a completion steps the machine at once, without
+// waiting for the next tick. The jobs up to the texts run one after another, since each needs what
+// the one before loaded; from the decorations' texts on (kTogetherPhase) the jobs need only those,
+// so they start together in one step, their server calls going out at once and their replies
+// reaching their owners in the order the jobs started (IStartupJobs::startTogether). Their phases
+// then pass one completion each, as before. The last phase builds the views; the progress then
+// reaches 1 and the action reports success to the main view controller.
 //
 // A completion counts only in the phase that waits for one: a stray or duplicate post (in an even
 // phase, or after the end) is traced and ignored, so no job is ever skipped.
@@ -31,6 +35,8 @@ public:
     // How many ticks that phase lets pass for the graphics driver's thread before it takes the
     // world all the same (waiting for it then): a second, where the driver loads in a third of one.
     static constexpr int kWorldWaitTicks = 20;
+    // The first phase whose job starts together with every later one.
+    static constexpr int kTogetherPhase = 8;
 
     LoadInitialResources();
     ~LoadInitialResources() override;
@@ -51,13 +57,25 @@ private:
     // The even phase's job; false for a phase without one.
     void startJob(IStartupJobs& jobs, int phase);
     bool isFinalPhase(const IStartupJobs& jobs, int phase) const;
+    // The jobs from kTogetherPhase to the last one, started in one go.
+    void startTogether(IStartupJobs& jobs, int finalPhase);
     // One step of the machine: starts the even phase's job and shows the progress; true once the
     // start-up has ended.
     bool step(IStartupHost& host, IStartupJobs& jobs);
+    // Shows the phase on the bar when it moved; answers the progress.
+    double showProgress(IStartupJobs& jobs);
+    // A step on the loop's next turn, once a completion has moved the machine to an even phase.
+    void stepSoon();
+    void stepNow();
 
     int m_startupPhase = 0;
     int m_ignoredCompletions = 0;
     int m_worldWaitTicks = 0;
+    // The last even phase whose job has started (the jobs started together run ahead).
+    int m_startedThrough = -1;
+    // The phase the bar last showed.
+    int m_shownPhase = -1;
+    bool m_stepPosted = false;
     std::weak_ptr<IStartupHost> m_gameViewController;
     std::shared_ptr<IStartupJobs> m_jobs;
     ObserverToken m_completionToken;

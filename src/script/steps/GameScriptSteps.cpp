@@ -138,6 +138,10 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
              return Status();
          } });
 
+    // The start-up's asset phase waits for the garden's world, which the graphics driver makes on
+    // a thread of its own: the clock holds for it as for a reply, or the ticks that phase lets pass
+    // would depend on how fast the machine is.
+    context.addWorkProbe([] { return !GameViewController::sharedInstance()->isGLViewReady(); });
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
     // The popups open by class name, and those waiting in the queue (entry 0 is on screen).

@@ -124,8 +124,10 @@ void NetController::cancelAllRequests()
         cancelled.push_back(call);
         return true;
     });
-    for (auto& call : cancelled)
+    for (auto& call : cancelled) {
         call->cancel();
+        deliverInOrder(*call, nullptr);
+    }
     auto downloads = m_downloads; // each cancel leaves the list
     for (auto& download : downloads)
         download->cancel();
@@ -239,6 +241,8 @@ void NetController::callService(std::string_view command, std::int32_t parserTyp
     call->setFailureFunc(std::move(onFailure));
     call->setParserType(parserType);
     addRunning(call);
+    if (m_replyOrders > 0)
+        m_tickets[call.get()] = m_nextTicket++;
     call->setCommand(std::string(command));
     if (!args.isNull())
         call->setArguments(std::move(args));
@@ -280,10 +284,53 @@ void NetController::remotingCallDidReceiveData(AMFRemotingCall& call, std::span<
     TRACE_LINE(kTraceVerb, "remotingCall={}, command={}, datalen={} bytes", ptr(&call), call.command(), bytes.size());
 }
 
+NetController::ReplyOrder::ReplyOrder(NetController& net)
+    : m_net(net)
+{
+    ++m_net.m_replyOrders;
+}
+
+NetController::ReplyOrder::~ReplyOrder()
+{
+    --m_net.m_replyOrders;
+}
+
+void NetController::deliverInOrder(const AMFRemotingCall& call, std::function<void()> deliver)
+{
+    auto ticket = m_tickets.find(&call);
+    if (ticket == m_tickets.end()) {
+        if (deliver)
+            deliver();
+        return;
+    }
+    m_parkedReplies[ticket->second] = deliver ? std::move(deliver) : [] {};
+    m_tickets.erase(ticket);
+    if (m_delivering)
+        return; // the loop below hands it on in its turn
+    // A reply's handler may end the session that holds this controller.
+    const auto keepAlive = weak_from_this().lock();
+    m_delivering = true;
+    for (auto next = m_parkedReplies.find(m_deliverTicket); next != m_parkedReplies.end();
+         next = m_parkedReplies.find(m_deliverTicket)) {
+        auto handOn = std::move(next->second);
+        m_parkedReplies.erase(next);
+        ++m_deliverTicket;
+        handOn();
+    }
+    m_delivering = false;
+}
+
 void NetController::remotingCallDidFinishLoading(
     AMFRemotingCall& call, const Value& receivedObject, const std::optional<std::string>& clientVersion)
 {
-    auto kept = takeRunning(call); // released when this returns, with its hold on the caller
+    auto kept = takeRunning(call); // released once handed on, with its hold on the caller
+    deliverInOrder(
+        call, [this, kept, receivedObject, clientVersion] { finishLoading(*kept, receivedObject, clientVersion); });
+}
+
+void NetController::finishLoading(
+    AMFRemotingCall& call, const Value& receivedObject, const std::optional<std::string>& clientVersion)
+{
     if (!receivedObject.isKeyed())
         return;
     // Arguments and replies may carry identifiers: their shape only.
@@ -309,7 +356,7 @@ void NetController::remotingCallDidFailWithError(AMFRemotingCall& call, const Ca
         call.numRetries(), error.text());
     auto kept = takeRunning(call);
     if (!ResendPolicy::mayResend(call.command(), error)) {
-        failUnconfirmedWrite(call, error);
+        deliverInOrder(call, [this, kept, error] { failUnconfirmedWrite(*kept, error); });
         return;
     }
     if (call.numRetries() < kMaxResends) {
@@ -329,9 +376,15 @@ void NetController::remotingCallDidFailWithError(AMFRemotingCall& call, const Ca
         setVersionHeaders(*retry, false); // a resend carries only the three version headers
         prepare(*retry);
         addRunning(retry); // so that cancelling reaches it
+        // The resend keeps the first try's place in its reply order.
+        if (auto ticket = m_tickets.find(&call); ticket != m_tickets.end()) {
+            m_tickets[retry.get()] = ticket->second;
+            m_tickets.erase(ticket);
+        }
         retry->start();
         return;
     }
+    deliverInOrder(call, nullptr);
     _canSend = false;
     const bool metaData = call.command() == kMetaDataCommand || call.command() == kMetaDataCoreCommand;
     if (!metaData)

@@ -7,6 +7,8 @@
 #include "server/boot/StartupJobRunner.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +91,23 @@ public:
     void cancelAllRequests();
     void queueServiceCall(std::shared_ptr<AMFRemotingCall> call);
 
+    // While one lives, the replies to the calls made reach their callers in the order the calls
+    // were made, whatever order the server answers them in: calls sent together are handled as
+    // they would be one after another. It lives in one scope, shorter than the controller's. A call that ends without a
+    // reply (cancelled, or held after its last failure) lets the next ones through.
+    class ReplyOrder {
+    public:
+        explicit ReplyOrder(NetController& net);
+        ~ReplyOrder();
+        ReplyOrder(const ReplyOrder&) = delete;
+        ReplyOrder& operator=(const ReplyOrder&) = delete;
+
+    private:
+        NetController& m_net;
+    };
+    // Replies that arrived ahead of an earlier call's and wait for it.
+    std::size_t waitingReplyCount() const { return m_parkedReplies.size(); }
+
     // Content downloads: never held; starting one lets calls made afterwards go out at once.
     void makeRequest(const std::string& url, std::weak_ptr<IResourceLoadDescriptor> descriptor);
     void resourceLoadCompleteOrFailed(NetControllerDelegate* download);
@@ -138,6 +157,11 @@ private:
     std::string configString(std::string_view key) const;
     // A write that may have reached the server fails at once through the reply handler.
     void failUnconfirmedWrite(AMFRemotingCall& call, const CallError& error);
+    // The reply of a call in a reply order is handed on now when every earlier call of the order
+    // has been, else kept until then; `deliver` is empty for a call that ends without a reply.
+    void deliverInOrder(const AMFRemotingCall& call, std::function<void()> deliver);
+    void finishLoading(
+        AMFRemotingCall& call, const Value& receivedObject, const std::optional<std::string>& clientVersion);
     void startServerProbe();
     void stopServerProbe();
     void probeServer();
@@ -159,6 +183,14 @@ private:
     std::weak_ptr<IBackEndServiceManager> _backendManager;
     bool m_updateRequired = false;
     std::shared_ptr<Timer> m_serverProbe;
+    // Reply orders open, the tickets of the calls made in one, the next ticket to hand on, and
+    // the replies that wait for an earlier one (empty: a call that ended without a reply).
+    int m_replyOrders = 0;
+    std::uint64_t m_nextTicket = 0;
+    std::uint64_t m_deliverTicket = 0;
+    std::map<const AMFRemotingCall*, std::uint64_t> m_tickets;
+    std::map<std::uint64_t, std::function<void()>> m_parkedReplies;
+    bool m_delivering = false;
 };
 
 } // namespace tessaly

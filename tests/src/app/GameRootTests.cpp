@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -46,18 +48,27 @@ TEST_F(GameRootTests, TheGameReachesSystemReadyWithEveryStartUpCommandOnceInOrde
     // A while longer: nothing is loaded twice.
     runUntil([] { return false; }, 0.5);
     EXPECT_EQ(readyPosts, 1);
-    const std::vector<std::string> expected
-        = { "service_meta.get_meta_data", "bootstrap.load", "museum.get_decorations", "stories.get_stories",
-              "friends.getAllFriends", "newspaper.getNewsPaperData", "quest.getAllAvailableQuests", "gift.getAllGifts",
-              "requests.get", "user.getABTestValues", "museum.get_materials" };
+    // The first two in their order; the rest go out together after them, in whichever order the
+    // server meets them.
+    const std::vector<std::string> first = { "service_meta.get_meta_data", "bootstrap.load" };
+    const std::vector<std::string> together = { "museum.get_decorations", "stories.get_stories",
+        "friends.getAllFriends", "newspaper.getNewsPaperData", "quest.getAllAvailableQuests", "gift.getAllGifts",
+        "requests.get", "user.getABTestValues", "museum.get_materials" };
     std::vector<std::string> sent;
     for (const auto& command : commandsSent())
-        if (std::find(expected.begin(), expected.end(), command) != expected.end())
+        if (std::find(first.begin(), first.end(), command) != first.end()
+            || std::find(together.begin(), together.end(), command) != together.end())
             sent.push_back(command);
-    // Upgrades are off in the demo rules: no materials.
-    auto withoutMaterials = expected;
-    withoutMaterials.pop_back();
-    EXPECT_TRUE(sent == expected || sent == withoutMaterials) << ::testing::PrintToString(sent);
+    ASSERT_GE(sent.size(), first.size() + together.size() - 1) << ::testing::PrintToString(sent);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), sent.begin())) << ::testing::PrintToString(sent);
+    std::vector<std::string> rest(sent.begin() + std::ptrdiff_t(first.size()), sent.end());
+    std::sort(rest.begin(), rest.end());
+    auto expected = together;
+    // Upgrades may be off in the demo rules: no materials then.
+    if (rest.size() < together.size())
+        expected.pop_back();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rest, expected);
     EXPECT_TRUE(exits.empty());
 }
 
@@ -83,6 +94,13 @@ TEST_F(GameRootTests, AHeldReplyKeepsTheStartUpWaitingUntilItIsReleased)
         auto held = server().heldCount();
         return held.ok() && *held >= 1;
     })) << server().serverOutput();
+    // The jobs started with the friends' before them are heard first; the start-up then waits in
+    // the friends' phase (15, of 29 or of 27 phases).
+    auto inFriendsPhase = [&] {
+        const double shown = m_root->gameViewController()->progress();
+        return std::abs(shown * 29 - 15) < 1e-6 || std::abs(shown * 27 - 15) < 1e-6;
+    };
+    ASSERT_TRUE(runUntil(inFriendsPhase)) << m_root->gameViewController()->progress();
     const double progress = m_root->gameViewController()->progress();
     // The game's clock moves on; the start-up waits in its phase without resending or skipping.
     runUntil([] { return false; }, 0.5);

@@ -1,5 +1,6 @@
 // The start-up phases against stub jobs on the manual clock: the order of the jobs, the progress
-// of each tick, the end, and completions that arrive when no job waits for one.
+// of each tick, the jobs started together, the end, and completions that arrive when no job
+// waits for one.
 
 #include "StartupFakes.h"
 #include "app/startup/LoadInitialResources.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace tessaly::test {
@@ -32,13 +34,20 @@ protected:
 
     void start() { m_actions->executeActionId(100100, LoadInitialResources::kClassName, m_host, Value()); }
     void complete() { NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded); }
-    // One tick, then the job it started (if any) completes.
+    // One tick, then the jobs it started (if any) complete, each once.
     void tickAndComplete()
     {
         const std::size_t before = m_host->jobs->jobs.size();
         advance(LoadInitialResources::kUpdateFrequency);
-        if (m_host->jobs->jobs.size() > before && m_host->jobs->jobs.back() != "views")
-            complete();
+        const auto& jobs = m_host->jobs->jobs;
+        for (std::size_t i = before; i < jobs.size(); ++i)
+            if (postsCompletion(jobs[i]))
+                complete();
+    }
+    // The crash upload, the launch report and the views post nothing of their own.
+    static bool postsCompletion(const std::string& job)
+    {
+        return job != "crash" && job != "launch report" && job != "views";
     }
     std::vector<double> progressOf(std::initializer_list<int> phases, double divisor)
     {
@@ -176,8 +185,11 @@ TEST_F(LoadInitialResourcesTests, TheStreamIsPumpedFromPhaseFourOn)
     tickAndComplete(); // phase 0
     tickAndComplete(); // phase 2
     EXPECT_EQ(m_host->jobs->pumps, 0);
-    tickAndComplete(); // phase 4: now 5
-    EXPECT_EQ(m_host->jobs->pumps, 1);
+    advance(LoadInitialResources::kUpdateFrequency); // phase 4: now 5
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+    EXPECT_EQ(m_host->jobs->pumps, 2) << "the pipeline's requests sent as it starts, then the tick's";
+    advance(LoadInitialResources::kUpdateFrequency);
+    EXPECT_EQ(m_host->jobs->pumps, 3) << "one a tick while a job is waited for";
 }
 
 // A streamed job ends inside a pump. The next job starts in that same tick and its requests go out
@@ -187,28 +199,72 @@ TEST_F(LoadInitialResourcesTests, AJobEndedByThePumpHandsOnInTheSameTick)
     start();
     tickAndComplete(); // phase 0
     tickAndComplete(); // phase 2
-    // The first pump after a job starts sends its requests; the next one announces its files.
-    std::size_t jobsAtLastPump = 0;
+    tickAndComplete(); // phase 4: the assets
+    ASSERT_EQ(m_host->jobs->jobs.size(), 4u);
+    // The texts end in the tick's pump: the decorations' texts and every job after them start in
+    // that same tick.
     m_host->jobs->onPump = [&] {
-        const std::size_t jobs = m_host->jobs->jobs.size();
-        if (jobs == jobsAtLastPump)
+        if (m_host->jobs->jobs.back() == "texts")
             complete();
-        jobsAtLastPump = jobs;
     };
-    std::vector<std::size_t> jobsPerTick;
-    for (int i = 0; i < 4; ++i) {
-        advance(LoadInitialResources::kUpdateFrequency);
-        jobsPerTick.push_back(m_host->jobs->jobs.size());
-    }
-    // "assets" starts in the first tick; each later tick ends one job and starts the next.
-    EXPECT_EQ(jobsPerTick, (std::vector<std::size_t> { 4, 5, 6, 7 }));
-    EXPECT_EQ(m_host->jobs->pumps, 7);
-    // A job answered between ticks still waits for the next tick: one pump a tick.
-    m_host->jobs->onPump = nullptr;
-    complete();
     advance(LoadInitialResources::kUpdateFrequency);
-    EXPECT_EQ(m_host->jobs->jobs.size(), 8u);
-    EXPECT_EQ(m_host->jobs->pumps, 8);
+    ASSERT_EQ(m_host->jobs->jobs.size(), kJobsWithUpgrades.size() - 1) << "all but the views";
+    EXPECT_EQ(m_host->jobs->jobs.back(), "materials");
+}
+
+// A completion between two ticks starts the next job at once, its requests sent with a pump,
+// instead of at the next tick.
+TEST_F(LoadInitialResourcesTests, AJobAnsweredBetweenTicksHandsOnAtOnce)
+{
+    start();
+    tickAndComplete(); // phase 0: the completion steps the machine at the loop's next turn
+    advance(0);
+    EXPECT_EQ(m_host->jobs->jobs, (std::vector<std::string> { "config", "crash", "bootstrap" }));
+    complete();
+    advance(0);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+    const int pumps = m_host->jobs->pumps;
+    complete();
+    advance(0);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "texts");
+    EXPECT_EQ(m_host->jobs->pumps, pumps + 1);
+}
+
+// From the decorations' texts on the jobs start together, in their order, in one step; their
+// phases then pass one completion each, the bar moving with each, and the views wait for the last.
+TEST_F(LoadInitialResourcesTests, TheJobsAfterTheTextsStartTogetherAndTheViewsWaitForEveryOne)
+{
+    for (bool upgrades : { true, false }) {
+        SCOPED_TRACE(upgrades ? "with upgrades" : "without upgrades");
+        m_host = std::make_shared<StubStartupHost>();
+        m_host->jobs->upgrades = upgrades;
+        start();
+        for (int i = 0; i < 4; ++i)
+            tickAndComplete();
+        const double divisor = upgrades ? 29.0 : 27.0;
+        advance(LoadInitialResources::kUpdateFrequency);
+        auto together = std::vector<std::string>(kJobsWithUpgrades.begin(), kJobsWithUpgrades.end() - 1);
+        if (!upgrades)
+            std::erase(together, "materials");
+        EXPECT_EQ(m_host->jobs->jobs, together);
+        EXPECT_EQ(m_host->jobs->togetherStarts, 1);
+        EXPECT_EQ(m_host->jobs->startedTogether, std::vector<std::string>(together.begin() + 5, together.end()));
+        EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), 9 / divisor);
+        // Every completion but the last leaves the views waiting.
+        const int owed = int(std::count_if(together.begin() + 5, together.end(), postsCompletion));
+        for (int i = 0; i < owed - 1; ++i) {
+            complete();
+            advance(LoadInitialResources::kUpdateFrequency);
+            EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), (11 + 2 * i) / divisor) << i;
+        }
+        EXPECT_TRUE(m_host->completed.empty());
+        EXPECT_EQ(m_host->jobs->jobs.back(), together.back());
+        complete();
+        advance(LoadInitialResources::kUpdateFrequency);
+        EXPECT_EQ(m_host->jobs->jobs.back(), "views");
+        EXPECT_EQ(m_host->completed.size(), 1u);
+        EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), (upgrades ? 30 : 28) / divisor);
+    }
 }
 
 TEST_F(LoadInitialResourcesTests, TheAssetPipelineWaitsForTheWorldWithoutHoldingATick)

@@ -37,6 +37,13 @@ public:
     bool isUpgradeBuildingEnabled() const override { return upgrades; }
     bool isWorldReady() const override { return worldReady; }
     void updateProgressBar(double progress) override { progresses.push_back(progress); }
+    void startTogether(const std::function<void()>& start) override
+    {
+        ++togetherStarts;
+        const std::size_t before = jobs.size();
+        start();
+        startedTogether.assign(jobs.begin() + std::ptrdiff_t(before), jobs.end());
+    }
     void pumpAssetStream() override
     {
         ++pumps;
@@ -58,6 +65,9 @@ public:
     std::vector<std::string> jobs;
     std::vector<double> progresses;
     int pumps = 0;
+    // How often jobs were started together, and the last ones that were.
+    int togetherStarts = 0;
+    std::vector<std::string> startedTogether;
     // Runs inside each pump: a streamed job's files are announced there.
     std::function<void()> onPump;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace tessaly {
@@ -500,6 +501,51 @@ TEST_F(NetControllerTest, TraceAndConsoleNeverCarryIdentifiersArgumentsOrReplies
         sawCommand = sawCommand || line.find("command=test.secret") != std::string::npos;
     }
     EXPECT_TRUE(sawCommand);
+}
+
+// Calls made together in a reply order go out at once, and their callers hear them in the order
+// the calls were made: a quick reply waits for a slow one made before it. Outside an order the
+// quick one is heard first; a cancelled call lets the ones after it through.
+TEST_F(NetControllerTest, CallsMadeInAReplyOrderAreHeardInTheOrderTheyWereMade)
+{
+    struct Case {
+        bool ordered;
+        bool cancelSlow;
+        std::vector<int> heard; // action ids, in the order their callers heard them
+    };
+    for (const Case& c :
+        { Case { true, false, { 1, 2, 3 } }, Case { false, false, { 2, 3, 1 } }, Case { true, true, { 2, 3 } } }) {
+        SCOPED_TRACE(testing::Message() << "ordered " << c.ordered << ", cancelled " << c.cancelSlow);
+        restartClean();
+        Json held = DevServerHarness::fault("none", "test.getSlow", 1);
+        held["hold"] = true;
+        m_server.addFault(held);
+        auto log = std::make_shared<DelegateLog>();
+        auto delegate = std::make_shared<RecordingDelegate>(log);
+        {
+            std::optional<NetController::ReplyOrder> order;
+            if (c.ordered)
+                order.emplace(*m_net);
+            runEcho(1, delegate, "test.getSlow");
+            runEcho(2, delegate, "test.getEcho");
+            runEcho(3, delegate, "test.later");
+        }
+        // All three are on the wire at once; the two quick replies arrive while the slow one is held.
+        ASSERT_TRUE(waitFor([&] { return m_server.heldCount() == 1 && m_net->runningCallCount() == 1; }));
+        EXPECT_EQ(m_net->waitingReplyCount(), c.ordered ? 2u : 0u);
+        EXPECT_EQ(log->completed.size(), c.ordered ? 0u : 2u);
+        if (c.cancelSlow)
+            m_net->cancelAllRequests();
+        m_server.releaseAll();
+        ASSERT_TRUE(waitFor([&] { return log->completed.size() == c.heard.size() && m_net->runningCallCount() == 0; }));
+        std::vector<int> heard;
+        for (const auto& [id, reply] : log->completed)
+            heard.push_back(id);
+        if (!c.ordered) // the two quick ones come in whichever order the server answered them
+            std::sort(heard.begin(), heard.end() - 1);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(m_net->waitingReplyCount(), 0u);
+    }
 }
 
 TEST_F(NetControllerTest, CallerThatLetGoStillHearsOnceThenIsFreed)

@@ -2,6 +2,7 @@
 // when its reply comes back.
 
 #include "SocialGameHostFixture.h"
+#include "amf/KeyedDecoder.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/PropertyList.h"
 #include "server/Logger/TraceLogger.h"
@@ -10,6 +11,7 @@
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
 #include "shell/SharedNames.h"
+#include "social/CommunityUserVO.h"
 #include "social/GiftManager.h"
 #include "social/ISocialGameHost.h"
 #include "social/RequestInboxVO.h"
@@ -120,6 +122,49 @@ TEST_F(InboxTests, ALoadSplitsTheInboxByKind)
     ASSERT_FALSE(started.empty());
     EXPECT_EQ(startedNames().back(), "RequestsGetAction 100");
     EXPECT_EQ(started.back().parameters.describe(), Value::dictionary({ { "type", "-1" } }).describe());
+}
+
+// An inbox may hold thousands of gifts: its entries share one key list, and each keeps its sender
+// as the user record alone, copied out of the reply, one for all of a sender's requests; a sender
+// sent without a record is kept as sent, copied.
+TEST_F(InboxTests, TheEntriesShareTheirKeysAndKeepEachSenderOnceApartFromTheReply)
+{
+    auto sender = [](const std::string& uid, const std::string& garden) {
+        Dictionary members({ { "uid", uid }, { "garden_name", garden }, { "play_id", "TS" + uid } });
+        auto record = std::make_shared<CommunityUserVO>(KeyedDecoder(Value(members)));
+        return Value::object(CommunityUserVO::kClassName, members, record);
+    };
+    Value list = Value::array();
+    for (int i = 0; i < 6; ++i)
+        list.append(request(10 + i, RequestInboxVO::kGift,
+            Value::dictionary({ { "gift_id", Value::integer(i) },
+                { "sender",
+                    i < 4 ? sender(i % 2 ? "30001" : "30002", "Garden" + std::to_string(i % 2)) : Value() } })));
+    const Value reply = Value::dictionary({ { "payload", Value::dictionary({ { "requestInboxVOList", list } }) } });
+    RequestsGetAction::storeInbox(ServerSession::innermost(), reply);
+
+    const auto& gifts = FriendModel::sharedInstance()->giftsList();
+    ASSERT_EQ(gifts.size(), 6u);
+    for (const Value& gift : gifts) {
+        ASSERT_TRUE(gift.isDictionary());
+        EXPECT_EQ(gift.entries().sharedNames(), RequestInboxVO::entryNames());
+    }
+    EXPECT_EQ(intValueOf(gifts[3]["gift_id"]), 3);
+    EXPECT_EQ(intValueOf(gifts[3][RequestInboxVO::kInProgressKey]), RequestInboxVO::kNotAnswered);
+    // Requests 0 and 2 come from 30002, 1 and 3 from 30001: one kept sender each, not the reply's.
+    EXPECT_EQ(gifts[0]["sender"].identity(), gifts[2]["sender"].identity());
+    EXPECT_EQ(gifts[1]["sender"].identity(), gifts[3]["sender"].identity());
+    EXPECT_NE(gifts[0]["sender"].identity(), gifts[1]["sender"].identity());
+    EXPECT_NE(gifts[0]["sender"].identity(), list.at(0)["sender"].identity());
+    auto kept = gifts[1]["sender"].recordAs<CommunityUserVO>();
+    ASSERT_TRUE(kept);
+    EXPECT_NE(kept, list.at(1)["sender"].recordAs<CommunityUserVO>());
+    EXPECT_EQ(kept->userId, "30001");
+    EXPECT_EQ(kept->garden_name, "Garden1");
+    EXPECT_EQ(gifts[1]["sender"].className(), CommunityUserVO::kClassName);
+    // Sent without a record: kept as sent, a copy of its own.
+    EXPECT_EQ(stringValueOf(gifts[5]["sender"]["uid"]), "20001");
+    EXPECT_NE(gifts[5]["sender"].identity(), list.at(5)["sender"].identity());
 }
 
 TEST_F(InboxTests, EachAnswerKindActsOnItsList)

@@ -5,6 +5,7 @@
 #include "audio/SoundNames.h"
 #include "shell/ViewManager.h"
 #include "social/MessageViewController.h"
+#include "social/SocialCellView.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -91,6 +92,36 @@ TEST_F(MessageViewTests, EachPanelShowsItsTableOrItsEmptyState)
     s->giftButtonPressed();
     EXPECT_EQ(openPopUp()->highlightedMask(), SocialPopUp::kGiftsTab);
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), sounds::kWindowOpen), 4) << "the screen's and the popup's";
+}
+
+// A long inbox costs the rows in sight: ten thousand gifts make the cells of the gifts table's
+// visible rows only, each showing its own gift, and scrolling reuses them.
+TEST_F(MessageViewTests, TenThousandGiftsMakeCellsOnlyForTheRowsInSight)
+{
+    auto s = screen(true);
+    fill(0, 0, 0, 10000);
+    s->refreshTables();
+    TableView& table = *s->giftsTable;
+    table.layoutIfNeeded();
+    EXPECT_EQ(table.numberOfRowsInSection(0), 10000);
+    const auto inSight = std::size_t(table.bounds().height() / table.rowHeight()) + 2;
+    const auto cells = table.visibleCells();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_LE(cells.size(), inSight);
+    for (const auto& path : table.indexPathsForVisibleRows()) {
+        auto cell = std::dynamic_pointer_cast<SocialCellView>(table.cellForRowAtIndexPath(path));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(intValueOf(cell->requestData()["request_id"]), path.row + 1);
+    }
+    table.scrollToRowAtIndexPath(IndexPath::forRow(9000), TableViewScrollPosition::Top, false);
+    table.layoutIfNeeded();
+    EXPECT_LE(table.visibleCells().size(), inSight);
+    const auto rows = table.indexPathsForVisibleRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().row, 9000);
+    auto first = std::dynamic_pointer_cast<SocialCellView>(table.cellForRowAtIndexPath(rows.front()));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(intValueOf(first->requestData()["request_id"]), 9001);
 }
 
 TEST_F(MessageViewTests, AnAnswerReloadsTheTableItConcerns)

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -156,12 +157,33 @@ Garden serverGarden(const Json& state)
         serverPieces(state["museum_decorations"]), serverPieces(state["user_inventory"]) };
 }
 
-// The game's calls in the server's log: "command arguments", one a line; the start-up's
-// independent commands in the order ExpectedFiles sorts them.
+// The log's entries in the order each launch of the game made its calls (its remoting response
+// numbers "/N", counted from the meta data's call that opens a launch): the start-up's calls that
+// go out together reach the server in any order.
+Json inClientOrder(const std::vector<Json>& log)
+{
+    auto responseNumber = [](const Json& entry) {
+        const std::string response = entry.value("response", std::string());
+        return response.size() > 1 ? std::atoll(response.c_str() + 1) : 0LL;
+    };
+    std::vector<Json> ordered = log;
+    auto launch = ordered.begin();
+    while (launch != ordered.end()) {
+        auto next = std::find_if(std::next(launch), ordered.end(),
+            [](const Json& entry) { return entry.value("command", std::string()) == "service_meta.get_meta_data"; });
+        std::stable_sort(
+            launch, next, [&](const Json& a, const Json& b) { return responseNumber(a) < responseNumber(b); });
+        launch = next;
+    }
+    return Json(ordered);
+}
+
+// The game's calls in the server's log: "command arguments", one a line, in the order the game
+// made them; the start-up's independent commands in the order ExpectedFiles sorts them.
 std::vector<std::string> gameCalls(const std::vector<Json>& log)
 {
     std::vector<std::string> calls;
-    for (const Json& entry : withStartupCommandsSorted(Json(log)))
+    for (const Json& entry : withStartupCommandsSorted(inClientOrder(log)))
         if (entry.contains("command"))
             calls.push_back(entry["command"].get<std::string>() + " "
                 + (entry.contains("arguments") ? entry["arguments"].dump() : std::string("null")));
