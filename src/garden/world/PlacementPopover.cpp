@@ -96,7 +96,7 @@ bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
     return true;
 }
 
-// Whether a bar or banner in front of the popover is drawn over one of its shown texts.
+// Whether a bar or banner in front of the popover is drawn over one of its shown texts or buttons.
 bool aTextUnderTheBars(View& popover)
 {
     View* layer = popover.superview();
@@ -108,12 +108,13 @@ bool aTextUnderTheBars(View& popover)
     std::function<bool(View&)> covered = [&](View& view) {
         if (view.isHidden() || view.alpha() <= 0.01)
             return false;
-        if (auto* label = dynamic_cast<Label*>(&view); label && !label->text().empty()) {
-            const Rect b = label->bounds();
+        const auto* label = dynamic_cast<Label*>(&view);
+        if ((label && !label->text().empty()) || dynamic_cast<Button*>(&view)) {
+            const Rect b = view.bounds();
             const Point probes[] = { { b.minX() + 1, b.minY() + 1 }, { b.maxX() - 1, b.minY() + 1 },
                 { b.minX() + 1, b.maxY() - 1 }, { b.maxX() - 1, b.maxY() - 1 }, { b.midX(), b.midY() } };
             for (const Point& probe : probes) {
-                const Point inLayer = label->convertPointTo(probe, layer);
+                const Point inLayer = view.convertPointTo(probe, layer);
                 for (auto front = self + 1; front != siblings.end(); ++front)
                     if (coveredInFront(**front, *layer, inLayer))
                         return true;
@@ -128,6 +129,11 @@ bool aTextUnderTheBars(View& popover)
 }
 
 } // namespace
+
+bool drawnUnderTheBars(View& popover)
+{
+    return popover.superview() && aTextUnderTheBars(popover);
+}
 
 void keepTextsClearOfTheBars(View& popover)
 {

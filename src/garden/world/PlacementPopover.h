@@ -54,4 +54,8 @@ void keepInsideScreen(View& popover);
 // stays in the screen's upper half; it stays where it was put otherwise.
 void keepTextsClearOfTheBars(View& popover);
 
+// Whether a bar or banner in front of a popover on its layer is drawn over one of its texts or
+// buttons.
+bool drawnUnderTheBars(View& popover);
+
 } // namespace tessaly

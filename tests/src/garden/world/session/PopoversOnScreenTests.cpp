@@ -163,6 +163,37 @@ TEST_F(PopoversOnScreen, NeighbouringTapToFinishBubblesStandApartAndUnderTheDraw
     EXPECT_GE(covered, 1u) << "the drawer covers part of the garden's bubbles";
 }
 
+// On the 480 x 320 phone two pavilions bought on the top row beside the fountain finish together:
+// their tap-to-finish bubbles stand apart, and neither stands under the top bar or the garden's
+// name, where a finger on the check would land on the bar.
+TEST_F(PhonePlacementPopover, TopRowTapToFinishBubblesStandClearOfTheTopBar)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\nserver clock 1300000000\n");
+    for (const char* cell : { "0 2", "2 0" })
+        play(std::string("force-garden-mode create 1201\nadvance 1\ngarden-drag preview ") + cell
+            + "\nadvance 1\ngarden-press placement.acceptButton\nwait notification activateIsoLayer within 20\n"
+              "advance 0.5\ngarden-press placement.cancelButton\nadvance 1\n");
+    play("garden-press bar.homeButton\nadvance 1\nserver clock 1300000400\nconstruction-wait 1201 within 500\n"
+         "advance 2\n");
+    View& layer = *ViewManager::sharedInstance()->isoLayer();
+    View& screen = session().host().window();
+    const auto shown = bubbles(layer);
+    ASSERT_GE(shown.size(), 2u);
+    std::vector<Rect> bar;
+    leavesOnScreen(*ISOTopHudController::sharedInstance()->view(), screen, bar);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->frame().intersects(shown[j]->frame())) << i << " and " << j;
+        const Rect onScreen = shown[i]->convertRectTo(shown[i]->bounds(), &screen).insetBy(0.5, 0.5);
+        for (const Rect& piece : bar)
+            EXPECT_FALSE(piece.intersects(onScreen))
+                << "bubble " << i << " at " << onScreen.x() << "," << onScreen.y()
+                << " under a piece of the top bar at " << piece.x() << "," << piece.y();
+    }
+    expectControlsReachable(*shown.front(), screen, 1);
+}
+
 // The words of a view's shown labels on the screen.
 void labelsOnScreen(const View& view, const View& screen, std::vector<std::pair<std::string, Rect>>& out)
 {
