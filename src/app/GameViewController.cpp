@@ -158,9 +158,9 @@ void GameViewController::init(Collaborators collaborators)
     TRACE_LINE(kTraceInfo, "self={}, ipad={}", static_cast<const void*>(this), m_iPad);
     ProgramSettings::setIsPadDevice(m_iPad);
     ProgramSettings::setIsLowResolutionPhone(!m_iPad && device->screenScale() != 2.0);
-    // The small phone shows the scene's points at 0.42 of a pixel: texts laid out for the larger
-    // screens are drawn no smaller than a finger's reader can read there.
-    ReadableText::setMinimumScreenPixels(ProgramSettings::isLowResolutionPhone() ? 9 : 0);
+    // A phone shows the scene's points smaller than a pixel (0.42 of one on the small phone, 0.83
+    // on the Retina one): texts laid out for the iPad are drawn no smaller than a reader can read.
+    ReadableText::setMinimumScreenPixels(m_iPad ? 0 : 9);
     // The scene is laid out at 1152 x 768 points on a phone and scaled down to its screen.
     m_screenWidth = m_iPad ? 1024 : 1152;
     m_screenHeight = 768;

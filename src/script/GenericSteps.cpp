@@ -237,6 +237,27 @@ void GenericSteps::registerSteps(ScriptStepRegistry& registry)
     registry.add("state", { "state [NAME]", checkState, runState });
 }
 
+namespace {
+
+// Whether a label's words, at the size they are drawn, need more room than its box gives: a
+// second line cut at a tile's edge, or one line longer than its label.
+bool cutAtItsEdge(const Label& label)
+{
+    const Size box = label.bounds().size;
+    if (label.text().empty() || box.width <= 0 || box.height <= 0)
+        return false;
+    const Font drawn = label.font().withSize(ReadableText::drawnFontSize(label));
+    constexpr double kSlack = 2;
+    if (label.numberOfLines() == 1) {
+        const Size line = drawn.sizeOfText(label.text(), 0, 1, label.lineBreakMode());
+        return line.width > box.width + kSlack || line.height > box.height * 1.5;
+    }
+    const Size all = drawn.sizeOfText(label.text(), box.width, 0, label.lineBreakMode());
+    return all.height > box.height + kSlack;
+}
+
+} // namespace
+
 void GenericSteps::installState(ScriptContext& context)
 {
     context.setStateProvider("time", [&context] { return Value(context.loop().now()); });
@@ -334,6 +355,8 @@ void GenericSteps::installState(ScriptContext& context)
                           entry.set("layout", layout);
                       if (pixels)
                           entry.set("px", *pixels);
+                      if (auto* label = dynamic_cast<Label*>(&view); label && cutAtItsEdge(*label))
+                          entry.set("cut", true);
                       if (auto* label = dynamic_cast<Label*>(&view))
                           words.push_back({ wordsBox(*label), order, texts.size(), &view, layoutAround(&view) });
                       texts.append(std::move(entry));

@@ -36,7 +36,8 @@ AllNeighborsView::AllNeighborsView(std::weak_ptr<ServerSession> server)
 
 AllNeighborsView::Geometry AllNeighborsView::geometry(bool pad)
 {
-    return pad ? Geometry { 5, 64, 430, 100 } : Geometry { 4, 100, 488, 150 };
+    // A phone's tiles are wider (NeighborTileView~iphone): three to a row of the picker's width.
+    return pad ? Geometry { 5, 64, 430, 100 } : Geometry { 3, 130, 430, 156 };
 }
 
 bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)

@@ -200,6 +200,9 @@ void LevelUpPopup::loadLevelUpPopupImages()
             }
         }
     }
+    // A heading stands over its row only while the row shows something.
+    levelUpSetShown(m_purchase, m_unlockedCount > 0);
+    levelUpSetShown(m_next, m_nextLevelCount > 0);
     ConsoleLog::debug(fmt::format("Number unlocked present: {}  future: {}", m_unlockedCount, m_nextLevelCount));
 }
 

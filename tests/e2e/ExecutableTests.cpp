@@ -904,10 +904,11 @@ class GalleryTest : public ExecutableTest, public ::testing::WithParamInterface<
 TEST(GalleryLatin, TheAllowedLatinIsOnlyWhatAChinesePlayerReadsAsItIs)
 {
     for (const char* fine :
-        { "扩建 11X11", "等级 0 x1", "X3", "下一点体力：4分54秒", "VS", "X", "i", "TS10001", "登入 Facebook" })
+        { "扩建 11X11", "等级 0 x1", "X3", "下一点体力：4分54秒", "VS", "×", "i", "TS10001", "登入 Facebook" })
         EXPECT_EQ(ScreenChecks::latin(fine), "") << fine;
-    for (const char* english : { "Buy", "Unlock", "Dec 15, 2026", "4024 days", "5 Crystals for 8", "XP",
-             "Expires in 3d", "Offer Expired.", "4m 54s", "30s", "Get 50", "Replay for 6     and 3", "元宵灯会." })
+    for (const char* english :
+        { "Buy", "Unlock", "Dec 15, 2026", "4024 days", "5 Crystals for 8", "XP", "Expires in 3d", "Offer Expired.",
+            "4m 54s", "30s", "Get 50", "Replay for 6     and 3", "元宵灯会.", "X", " x " })
         EXPECT_NE(ScreenChecks::latin(english), "") << english;
 }
 
@@ -985,6 +986,10 @@ TEST(ScreenChecksPlants, EachCheckFailsOnItsPlantAndOnlyThere)
             J::array({ { { "in", "musicButton" }, { "layout", "SettingsMenu" }, { "text", "音乐" },
                 { "menu", "View id:settingsMenu" } } }),
             nullptr, "" },
+        { "a name cut at its tile's edge", "zh_tw", true,
+            J::array({ { { "in", "neighborTileName" }, { "layout", "NeighborTileView" }, { "text", "竹林小築" },
+                { "px", 9.0 }, { "cut", true } } }),
+            nullptr, "cut" },
         { "a badge over a title", "zh_tw", false,
             J::array({ { { "in", "featureTile" }, { "layout", "FeatureTile" }, { "text", "月亮門" },
                 { "over", "ImageView id:starBadge" } } }),
@@ -1001,7 +1006,7 @@ TEST(ScreenChecksPlants, EachCheckFailsOnItsPlantAndOnlyThere)
             "" },
     };
     for (const Case& c : cases) {
-        ScreenChecks checks({ c.edition, c.smallPhone, tables });
+        ScreenChecks checks({ c.edition, c.smallPhone, c.smallPhone, tables });
         const auto faults = checks.faults(c.texts, c.buttons);
         if (std::string(c.fault).empty()) {
             EXPECT_TRUE(faults.empty()) << c.name << ": " << (faults.empty() ? "" : faults[0]);
@@ -1071,8 +1076,9 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndPassesTheScreenChecks)
     const std::vector<nlohmann::json> buttonLines = stateLines(result.out, "buttons");
     ASSERT_EQ(states.size(), buttonLines.size()) << "each screen's texts are followed by its buttons";
     const bool smallPhone = std::string(c.device) == "iphone";
+    const bool phone = std::string(c.device).rfind("iphone", 0) == 0;
     ScreenChecks checks(
-        { c.edition, smallPhone, ScreenChecks::tableNames(DevServerProcess::demoContentFolder(), c.edition) });
+        { c.edition, smallPhone, phone, ScreenChecks::tableNames(DevServerProcess::demoContentFolder(), c.edition) });
     for (const auto& state : states)
         checks.notePlayerNames(state["texts"]);
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -1087,8 +1093,8 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndPassesTheScreenChecks)
     std::cout << "screen checks " << c.label << ": " << states.size() << " screens, " << checks.counts().texts
               << " texts (" << checks.counts().measured << " measured), " << checks.counts().buttons << " buttons"
               << std::endl;
-    if (smallPhone) {
-        EXPECT_GT(checks.counts().measured, 20u) << "the small phone's texts are measured";
+    if (phone) {
+        EXPECT_GT(checks.counts().measured, 20u) << "a phone's texts are measured";
     }
 
     // On the phone whose screen has 480 x 320 pixels, no two of the bars' controls (the garden's

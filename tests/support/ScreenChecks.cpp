@@ -25,8 +25,8 @@ const std::set<std::string>& nameViews()
 }
 
 // What is left of a text once the Latin a Chinese player reads as it is is taken out: counts
-// and sizes ("x3", "11X11"), "VS", the close and info glyphs, the game's name, play IDs and
-// "Facebook".
+// and sizes ("x3", "11X11"), "VS", the info glyph, the game's name, play IDs and "Facebook". A
+// close button's glyph is the edition's "×": a Latin "X" alone is a Latin word.
 std::string withoutAllowedLatin(std::string text)
 {
     static const std::regex allowed[] = {
@@ -36,7 +36,7 @@ std::string withoutAllowedLatin(std::string text)
         std::regex(R"(\bTessaly\b)"),
         std::regex(R"(\bTS\d+\b)"),
         std::regex(R"(\bFacebook\b)"),
-        std::regex(R"(^\s*[Xxi]\s*$)"),
+        std::regex(R"(^\s*i\s*$)"),
     };
     for (const auto& pattern : allowed)
         text = std::regex_replace(text, pattern, " ");
@@ -127,7 +127,7 @@ std::string ScreenChecks::foreign(const std::string& text) const
 
 std::string ScreenChecks::tooSmall(const nlohmann::json& shown) const
 {
-    if (!m_options.smallPhone || !shown.contains("px"))
+    if (!(m_options.smallPhone || m_options.phone) || !shown.contains("px"))
         return {};
     const double px = shown["px"].get<double>();
     if (px >= 9.0)
@@ -149,6 +149,13 @@ std::string ScreenChecks::covered(const nlohmann::json& shown)
     if (!shown.contains("over"))
         return {};
     return "drawn under " + shown["over"].get<std::string>();
+}
+
+std::string ScreenChecks::cut(const nlohmann::json& shown)
+{
+    if (!shown.value("cut", false))
+        return {};
+    return "cut at its label's edge";
 }
 
 std::string ScreenChecks::misplaced(const nlohmann::json& button)
@@ -182,7 +189,7 @@ std::vector<std::string> ScreenChecks::faults(const nlohmann::json& texts, const
         const std::string text = shown.value("text", "");
         const std::string where = shown.value("layout", "") + " " + shown.value("in", "") + ": \"" + text + "\" ";
         ++m_counts.texts;
-        if (shown.contains("px") && m_options.smallPhone)
+        if (shown.contains("px") && (m_options.smallPhone || m_options.phone))
             ++m_counts.measured;
         const bool named = nameViews().count(shown.value("in", "")) > 0;
         const std::string words = named ? std::string() : withoutPlayerNames(text);
@@ -198,6 +205,8 @@ std::vector<std::string> ScreenChecks::faults(const nlohmann::json& texts, const
             found.push_back("left open: " + where + why);
         if (std::string why = covered(shown); !why.empty())
             found.push_back("covered: " + where + why);
+        if (std::string why = cut(shown); !why.empty())
+            found.push_back("cut: " + where + why);
     }
     if (!buttons.is_array())
         return found;

@@ -12,13 +12,15 @@ namespace tessaly::test {
 // What a player must never meet on a screen, read from the script player's "state texts" and
 // "state buttons" lines: a text that is a text table's key (a lookup that found nothing), a
 // Latin word in a Chinese edition, a character of the other edition's script, a text under
-// 9 pixels high on the 480 x 320 phone, a popup or menu left open under another screen, a picture
-// or badge drawn over a text, and a button outside the screen or under another view.
+// 9 pixels high on a phone, a text cut at its label's edge, a popup or menu left open under another
+// screen, a picture or badge drawn over a text, and a button outside the screen or under another
+// view.
 class ScreenChecks {
 public:
     struct Options {
         std::string edition; // "zh_cn" or "zh_tw"
         bool smallPhone = false; // the phone whose screen has 480 x 320 pixels
+        bool phone = false; // either phone: its texts are measured against the 9-pixel floor
         // The tables' and keys' names of the edition's text tables (see `tableNames`).
         std::set<std::string> tableNames;
     };
@@ -38,6 +40,8 @@ public:
     static std::string leftOpen(const nlohmann::json& shown);
     // A text with a picture or badge drawn over its words ("over").
     static std::string covered(const nlohmann::json& shown);
+    // A text whose words need more room than its label gives ("cut"): sliced at a tile's edge.
+    static std::string cut(const nlohmann::json& shown);
     // One entry of "state buttons".
     static std::string misplaced(const nlohmann::json& button);
 

@@ -345,7 +345,9 @@ Value DemoGameData::user()
             { "sn_id", "demo_player" },
             { "sn_type", "iphone" },
             { "play_id", "TS10001" },
-            { "garden_name", "晨曦花园" },
+            // Named in each edition's own characters; the server keeps the one of the edition the
+            // garden is first played in, and the player's row of the rankings follows it.
+            { "garden_name", keyed({ { "zh_cn", "晨曦花园" }, { "zh_tw", "晨曦花園" } }) },
             { "profile_pic_id", 1 },
             { "garden_liking_score", 7 },
             { "xp", 350 },

@@ -55,6 +55,17 @@ std::string disc(int size, Rgba colour, Rgba rim)
     return canvas.png();
 }
 
+// The play button an enlarged phone tile shows: a green disc with a white triangle pointing right.
+std::string playButton()
+{
+    constexpr int kSize = 60;
+    PngCanvas canvas(kSize, kSize);
+    canvas.fillEllipse(kSize / 2, kSize / 2, kSize / 2, kSize / 2, Rgba { 240, 200, 90, 255 });
+    canvas.fillEllipse(kSize / 2, kSize / 2, kSize / 2 - 4, kSize / 2 - 4, Rgba { 58, 138, 58, 255 });
+    canvas.fillTriangle(22, 16, 22, 44, 46, 30, Rgba { 255, 255, 255, 255 });
+    return canvas.png();
+}
+
 std::string star(Rgba colour)
 {
     PngCanvas canvas(60, 60);
@@ -205,6 +216,7 @@ Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)
         { "icon_check35x35.png", check() },
         { "img_addNeighbors.png", neighboursPicture() },
         { "btn_green24x24.png", disc(24, Rgba { 60, 150, 60, 255 }, Rgba { 30, 90, 30, 255 }) },
+        { "scene_btn_play.png", playButton() },
         { "bg_popup612x436.png", panelBackground() },
         { "icon_timeCrystal.png", crystal() },
         // The leaderboard's list buttons and the traditional edition's like button.

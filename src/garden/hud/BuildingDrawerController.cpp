@@ -161,8 +161,17 @@ bool BuildingDrawerController::init()
     if (View* strip = m_drawerView->viewWithTag(kTableTag); strip && strip->superview())
         panel = strip->superview();
     if (initializeTableView(*panel) && !onPad()) {
+        // The enlarged tiles fill the panel from its top edge across the whole screen; the tab's
+        // title moves to the panel's foot, between the back and edit buttons, where no tile lies.
         const Rect frame = tableView()->frame();
-        tableView()->setFrame({ 0, 0, frame.size.width * kWideScale - 260, frame.size.height * kWideScale });
+        tableView()->setFrame({ 0, 0, ViewManager::kWideScreenWidth, frame.size.height * kWideScale });
+        const double foot = m_back ? m_back->frame().origin.y : frame.size.height * kWideScale + 12;
+        const double left = m_back ? m_back->frame().maxX() + 20 : 190;
+        const double right = m_edit ? m_edit->frame().minX() - 20 : ViewManager::kWideScreenWidth - 190;
+        if (titleImage)
+            titleImage->setFrame({ left, foot + 8, 34, 34 });
+        if (title)
+            title->setFrame({ left + 40, foot, right - left - 40, 50 });
     }
     ViewManager::setCustomFontAndShadow(*m_view);
     if (wallpaper)

@@ -142,8 +142,8 @@ void ISOBottomHudController::build()
     updateMessageCountInBottomHud();
     lastRowVisitedAtBuildDrawer = 0;
     lastTabVisited = 1;
-    if (buttonBack)
-        buttonBack->setTitle(BasePanel::panelText(1, kLayoutName));
+    // The arrow fills the back button; its words are the caption beside it (a title squeezed in
+    // beside the arrow would be cut on a phone).
     if (backLabel)
         backLabel->setText(BasePanel::panelText(1, kLayoutName));
 }

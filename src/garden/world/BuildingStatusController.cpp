@@ -164,6 +164,8 @@ void BuildingStatusController::showPopoverinView(BuildingView* buildingView)
     placeAboveAnchor(*popover, buildingView->getPopoverAnchorX(), buildingView->getPopoverAnchorY());
     viewToAdd->addSubview(popover);
     m_host.bringHUDsToFront();
+    // A building on the top rows would open it under the top bar and the garden's name.
+    keepTextsClearOfTheBars(*popover);
 }
 
 void BuildingStatusController::hidePopUp()

@@ -4,8 +4,10 @@
 #include "garden/world/IGardenEditHost.h"
 #include "isoEngine/building/BuildingView.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tessaly {
 
@@ -94,7 +96,63 @@ bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
     return true;
 }
 
+// Whether a bar or banner in front of the popover is drawn over one of its shown texts or buttons.
+bool aTextUnderTheBars(View& popover)
+{
+    View* layer = popover.superview();
+    const auto& siblings = layer->subviews();
+    const auto self
+        = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &popover; });
+    if (self == siblings.end())
+        return false;
+    std::function<bool(View&)> covered = [&](View& view) {
+        if (view.isHidden() || view.alpha() <= 0.01)
+            return false;
+        const auto* label = dynamic_cast<Label*>(&view);
+        if ((label && !label->text().empty()) || dynamic_cast<Button*>(&view)) {
+            const Rect b = view.bounds();
+            const Point probes[] = { { b.minX() + 1, b.minY() + 1 }, { b.maxX() - 1, b.minY() + 1 },
+                { b.minX() + 1, b.maxY() - 1 }, { b.maxX() - 1, b.maxY() - 1 }, { b.midX(), b.midY() } };
+            for (const Point& probe : probes) {
+                const Point inLayer = view.convertPointTo(probe, layer);
+                for (auto front = self + 1; front != siblings.end(); ++front)
+                    if (coveredInFront(**front, *layer, inLayer))
+                        return true;
+            }
+        }
+        for (const auto& sub : view.subviews())
+            if (covered(*sub))
+                return true;
+        return false;
+    };
+    return covered(popover);
+}
+
 } // namespace
+
+bool drawnUnderTheBars(View& popover)
+{
+    return popover.superview() && aTextUnderTheBars(popover);
+}
+
+void keepTextsClearOfTheBars(View& popover)
+{
+    View* layer = popover.superview();
+    if (!layer)
+        return;
+    const Rect start = popover.frame();
+    const Rect screen = layer->convertRectFrom(topOf(*layer)->bounds(), topOf(*layer));
+    constexpr double kStep = 4;
+    Rect frame = start;
+    while (aTextUnderTheBars(popover)) {
+        frame.origin.y += kStep;
+        if (frame.maxY() > screen.midY()) {
+            popover.setFrame(start);
+            return;
+        }
+        popover.setFrame(frame);
+    }
+}
 
 PlacementPopover::PlacementPopover(IGardenEditHost& host)
     : ViewController(kLayoutName)

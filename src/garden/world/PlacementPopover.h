@@ -49,4 +49,13 @@ void placeAboveAnchor(View& popover, float anchorX, float anchorY);
 // off the edge (a building on the top row or at the side), leaving it where it is when it fits.
 void keepInsideScreen(View& popover);
 
+// Moves a popover already on its layer down past the bars and banners standing in front of it
+// (the top bar, the garden's name) until none of them is drawn over one of its texts, so long as it
+// stays in the screen's upper half; it stays where it was put otherwise.
+void keepTextsClearOfTheBars(View& popover);
+
+// Whether a bar or banner in front of a popover on its layer is drawn over one of its texts or
+// buttons.
+bool drawnUnderTheBars(View& popover);
+
 } // namespace tessaly

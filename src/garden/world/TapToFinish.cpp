@@ -18,8 +18,8 @@ namespace tessaly {
 namespace {
 
 // Neighbouring buildings often finish together: a bubble that would cover another one stands on
-// top of it instead, so that each stays a finger's target of its own.
-void standClearOfOtherBubbles(View& bubble, const View& layer)
+// top of it instead (or under it, `below`), so that each stays a finger's target of its own.
+void standClearOfOtherBubbles(View& bubble, const View& layer, bool below = false)
 {
     constexpr int kMostMoves = 16;
     for (int move = 0; move < kMostMoves; ++move) {
@@ -33,8 +33,8 @@ void standClearOfOtherBubbles(View& bubble, const View& layer)
             }
         if (!covered)
             return;
-        bubble.setFrame(
-            { frame.x(), covered->frame().minY() - frame.size.height, frame.size.width, frame.size.height });
+        const double y = below ? covered->frame().maxY() : covered->frame().minY() - frame.size.height;
+        bubble.setFrame({ frame.x(), y, frame.size.width, frame.size.height });
     }
 }
 
@@ -69,6 +69,12 @@ void TapToFinish::showPopoverinView(BuildingView* buildingView)
     standClearOfOtherBubbles(*popover, *viewToAdd);
     viewToAdd->addSubview(popover);
     m_host.bringHUDsToFront();
+    // Stacked up under the top bar (a building near the top), it stands under the others instead.
+    if (drawnUnderTheBars(*popover)) {
+        placeAboveAnchor(*popover, position_x, position_y);
+        standClearOfOtherBubbles(*popover, *viewToAdd, true);
+        keepTextsClearOfTheBars(*popover);
+    }
 }
 
 bool TapToFinish::isShownOver(BuildingView* buildingView)

@@ -363,6 +363,29 @@ TEST_F(SignedDevServerTests, SendsTheClientVersionsHeaderWhileConfigured)
 // The tutorial's new player: the time machine stands mid-garden, where the step that asks for it
 // points, on cells no other piece takes, and its first chapter opens with the tutorial's scene.
 // The demo player keeps the time machine in its corner and the chapters as the content lists them.
+// The demo player's garden, first played in the traditional edition, is spelled in its characters
+// in the player's record and in the player's own row of both rankings: one garden, one spelling.
+TEST_F(DevServerTests, TheDemoGardenIsSpelledInTheEditionItIsPlayedIn)
+{
+    const auto callIn = [&](const std::string& command) {
+        return GatewayClient::call(
+            server().gatewayUrl() + "?mb_sig_user=dev-1&locale=zh_tw/", command, Value::array(), 1);
+    };
+    const Value bootstrap = callIn("bootstrap.load").root()["dataVO"];
+    EXPECT_EQ(bootstrap["user"]["garden_name"].asString(), "晨曦花園");
+    std::size_t ownRows = 0;
+    for (const char* board : { "global_like_gardens_leaderboard", "recommended_gardens_leaderboard" })
+        for (const Value& row : bootstrap[board].items())
+            if (stringValueOf(row["uid"]) == "10001") {
+                EXPECT_EQ(row["garden_name"].asString(), "晨曦花園") << board;
+                ++ownRows;
+            }
+    EXPECT_EQ(ownRows, 1u) << "the player ranks on the global board";
+    EXPECT_EQ(callIn("user.getVO").root()["payload"]["user"]["garden_name"].asString(), "晨曦花園");
+    // Asked later in the other edition, the garden keeps the name it was given.
+    EXPECT_EQ(user()["garden_name"].asString(), "晨曦花園");
+}
+
 TEST_F(DevServerTests, TheTutorialPlayerHasItsOwnGardenAndFirstChapter)
 {
     struct Case {

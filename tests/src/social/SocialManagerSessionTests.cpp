@@ -22,6 +22,9 @@
 #include "social/SocialUser.h"
 #include "social/network/KIVUser.h"
 #include "ui/Label.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+#include "window/WindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +286,30 @@ TEST_P(PlayIdInviteSession, EachRefusalSaysItsOwnReason)
         ViewManager::sharedInstance()->closePopup(names::kSocialPopUp);
         run("advance 1\n");
     }
+}
+
+// A finger rests a moment on the add button after typing (a mouse's click takes a tenth of a
+// second): the first press sends the invitation, the field's editing ends with it.
+TEST_F(SocialManagerSession, TheFirstPressOnAddAfterTypingSends)
+{
+    ready();
+    const std::string community = FriendModel::sharedInstance()->communityList().at(0)->playId.value_or("");
+    ASSERT_FALSE(community.empty());
+    run("tap id:bottomHud.socialButton\nwait view SocialPopUp within 10\nadvance 1\nsocial tab 4\nadvance 2\n"
+        "tap id:freeInvites.field\nadvance 0.5\nsocial type "
+        + community + "\nadvance 0.2\n");
+    const std::size_t before = calls("requests.sendWithPlayId");
+    Window& window = session().host().window();
+    View* add = window.viewWithAccessibilityIdentifier("freeInvites.add");
+    ASSERT_NE(add, nullptr);
+    const Point at = add->convertPointTo(add->bounds().center(), nullptr);
+    ASSERT_EQ(window.hitTest(at), add) << "the add button is under the finger";
+    window.touchDown(1, at);
+    run("advance 0.12\n");
+    window.touchUp(1, at);
+    run("advance 2\n");
+    EXPECT_EQ(calls("requests.sendWithPlayId"), before + 1) << "the first press sends";
+    EXPECT_EQ(TextField::currentEditor(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PlayIdInviteSession,

@@ -89,7 +89,8 @@ TEST_F(BottomHud, TheBarAndItsGroupsStandWhereTheDeviceWantsThem)
         EXPECT_EQ(b->leftButtonsView->superview(), m_views->isoLayer().get());
         EXPECT_EQ(b->rightButtonView->superview(), m_views->isoLayer().get());
         EXPECT_TRUE(b->buttonBack->isHidden());
-        EXPECT_EQ(b->buttonBack->titleForState(ControlStateNormal), text(1, ISOBottomHudController::kLayoutName));
+        EXPECT_EQ(b->backLabel->text(), text(1, ISOBottomHudController::kLayoutName));
+        EXPECT_EQ(b->buttonBack->titleForState(ControlStateNormal), "") << "the caption beside the arrow says it";
         EXPECT_EQ(b->lastTabVisited, 1);
         EXPECT_EQ(b->lastRowVisitedAtBuildDrawer, 0);
     }

@@ -76,7 +76,7 @@ TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
     EXPECT_EQ(hud["top"]["fills"]["energy"], 76);
     EXPECT_EQ(hud["top"]["labels"]["silver"], "5,000");
     EXPECT_EQ(hud["top"]["labels"]["gold"], "50");
-    EXPECT_EQ(hud["top"]["labels"]["gardenName"], "晨曦花园");
+    EXPECT_EQ(hud["top"]["labels"]["gardenName"], "晨曦花園"); // the session's edition's characters
     EXPECT_EQ(hud["bottom"]["layout"], "home");
 
     // Both bars stand on the garden layer, their button groups over their strip.

@@ -166,6 +166,41 @@ TEST_F(LevelUp, TheFramesShowTheShopItemsOfThisLevelAndTheNext)
     EXPECT_TRUE(host->reportedLevels.empty());
 }
 
+// A row's heading shows only over a row that shows something: at level 8 with nothing for
+// level 9 the next level's heading is hidden, not left standing over an empty row.
+TEST_F(LevelUp, AHeadingShowsOnlyOverARowWithItems)
+{
+    struct Case {
+        const char* name;
+        int level;
+        std::vector<int> unlockOffsets; // from the level reached: 0 this level, 1 the next
+        bool thisLevel, nextLevel;
+    };
+    // The game model keeps the definitions it was given before: each case plays at its own level.
+    const Case cases[] = {
+        { "both rows", 8, { 0, 1 }, true, true },
+        { "nothing at the next level", 12, { 0, 0, -2 }, true, false },
+        { "nothing at this level", 16, { 1 }, false, true },
+        { "nothing at all", 20, { -1, 2 }, false, false },
+    };
+    int did = 950;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameModel::DecorationList list;
+        for (int offset : c.unlockOffsets)
+            list.push_back(item(std::to_string(did++), "1", std::to_string(c.level + offset), "1"));
+        game()->setDecorationDictionary(list);
+        auto popup = open(Value::dictionary({ { "levelDef", levelRow(c.level) } }));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(shown(popup->m_purchase), c.thisLevel);
+        EXPECT_EQ(shown(popup->unlockedItemFirstTile), c.thisLevel);
+        EXPECT_EQ(shown(popup->m_next), c.nextLevel);
+        EXPECT_EQ(shown(popup->nextLevelItemOneTile), c.nextLevel);
+        popup->closeButtonClicked();
+        ASSERT_FALSE(isOpen());
+    }
+}
+
 // The tutorial and a low-resolution phone get the close button only; closing in the tutorial
 // tells it step 15 is done, and nothing outside it.
 TEST_F(LevelUp, TheTutorialAndLowResolutionPhonesGetTheCloseButtonOnly)

@@ -11,6 +11,7 @@
 #include "support/GameSession.h"
 #include "support/ReachableControls.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/Window.h"
 #include "window/WindowHost.h"
 
@@ -161,6 +162,94 @@ TEST_F(PopoversOnScreen, NeighbouringTapToFinishBubblesStandApartAndUnderTheDraw
     }
     EXPECT_GE(covered, 1u) << "the drawer covers part of the garden's bubbles";
 }
+
+// On the 480 x 320 phone two pavilions bought on the top row beside the fountain finish together:
+// their tap-to-finish bubbles stand apart, and neither stands under the top bar or the garden's
+// name, where a finger on the check would land on the bar.
+TEST_F(PhonePlacementPopover, TopRowTapToFinishBubblesStandClearOfTheTopBar)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\nserver clock 1300000000\n");
+    for (const char* cell : { "0 2", "2 0" })
+        play(std::string("force-garden-mode create 1201\nadvance 1\ngarden-drag preview ") + cell
+            + "\nadvance 1\ngarden-press placement.acceptButton\nwait notification activateIsoLayer within 20\n"
+              "advance 0.5\ngarden-press placement.cancelButton\nadvance 1\n");
+    play("garden-press bar.homeButton\nadvance 1\nserver clock 1300000400\nconstruction-wait 1201 within 500\n"
+         "advance 2\n");
+    View& layer = *ViewManager::sharedInstance()->isoLayer();
+    View& screen = session().host().window();
+    const auto shown = bubbles(layer);
+    ASSERT_GE(shown.size(), 2u);
+    std::vector<Rect> bar;
+    leavesOnScreen(*ISOTopHudController::sharedInstance()->view(), screen, bar);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->frame().intersects(shown[j]->frame())) << i << " and " << j;
+        const Rect onScreen = shown[i]->convertRectTo(shown[i]->bounds(), &screen).insetBy(0.5, 0.5);
+        for (const Rect& piece : bar)
+            EXPECT_FALSE(piece.intersects(onScreen))
+                << "bubble " << i << " at " << onScreen.x() << "," << onScreen.y()
+                << " under a piece of the top bar at " << piece.x() << "," << piece.y();
+    }
+    expectControlsReachable(*shown.front(), screen, 1);
+}
+
+// The words of a view's shown labels on the screen.
+void labelsOnScreen(const View& view, const View& screen, std::vector<std::pair<std::string, Rect>>& out)
+{
+    if (view.isHidden() || view.alpha() <= 0.01)
+        return;
+    if (auto* label = dynamic_cast<const Label*>(&view); label && !label->text().empty())
+        out.push_back({ label->text(), view.convertRectTo(view.bounds(), &screen) });
+    for (const auto& sub : view.subviews())
+        labelsOnScreen(*sub, screen, out);
+}
+
+// The pavilion's status bubble opened with the garden as it stands after the start and pushed up a
+// little, on the iPad and on the phones: its anchor is under the garden's name, yet no piece of the
+// top bar or the name's ribbon is drawn over its texts ("等级 1" stays readable).
+class StatusBubbleOnScreen : public PopoversOnScreen, public ::testing::WithParamInterface<const char*> {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.device = GetParam();
+        return options;
+    }
+    void expectTextsClearOfTheTopBar();
+};
+
+TEST_P(StatusBubbleOnScreen, TheStatusBubbleOpensClearOfTheTopBar)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("close-start-popups\nadvance 1\n");
+    for (const char* pushed : { "", "drag 300,300 300,250 steps 8 seconds 0.5\nadvance 1\n" }) {
+        SCOPED_TRACE(*pushed ? "pushed up" : "as it stands");
+        play(std::string(pushed) + "garden-tap 2 2\nwait view id:BuildingStatus within 2\nadvance 0.5\n");
+        expectTextsClearOfTheTopBar();
+        play("garden-tap 5 9\nadvance 0.5\n");
+    }
+}
+
+void StatusBubbleOnScreen::expectTextsClearOfTheTopBar()
+{
+    View& screen = session().host().window();
+    View* bubble = screen.viewWithAccessibilityIdentifier("BuildingStatus");
+    ASSERT_NE(bubble, nullptr);
+    std::vector<std::pair<std::string, Rect>> texts;
+    labelsOnScreen(*bubble, screen, texts);
+    ASSERT_FALSE(texts.empty());
+    std::vector<Rect> bar;
+    leavesOnScreen(*ISOTopHudController::sharedInstance()->view(), screen, bar);
+    for (const auto& [words, shown] : texts)
+        for (const Rect& piece : bar)
+            EXPECT_FALSE(piece.intersects(shown.insetBy(0.5, 0.5)))
+                << "\"" << words << "\" at " << shown.x() << "," << shown.y() << " under a piece of the top bar at "
+                << piece.x() << "," << piece.y() << " " << piece.size.width << "x" << piece.size.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, StatusBubbleOnScreen, ::testing::Values("ipad", "phone1x", "phone"),
+    [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace tessaly::test
