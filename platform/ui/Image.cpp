@@ -37,6 +37,13 @@ std::map<std::string, std::future<std::shared_ptr<Image>>, std::less<>>& prepare
     return prepared;
 }
 
+// How many prepared pictures were taken by the lookup they were decoded for.
+std::size_t& preparedTaken()
+{
+    static std::size_t taken = 0;
+    return taken;
+}
+
 struct ReadState {
     std::span<const std::uint8_t> bytes;
     std::size_t position = 0;
@@ -229,6 +236,7 @@ std::shared_ptr<Image> Image::namedUncached(std::string_view name)
     if (auto it = prepared.find(name); it != prepared.end()) {
         auto decoding = std::move(it->second);
         prepared.erase(it);
+        ++preparedTaken();
         return decoding.get();
     }
     return load(name);
@@ -257,6 +265,11 @@ void Image::discardPrepared()
 std::size_t Image::preparedCount()
 {
     return preparedImages().size();
+}
+
+std::size_t Image::preparedTakenCount()
+{
+    return preparedTaken();
 }
 
 std::size_t Image::purgeUnusedCached()

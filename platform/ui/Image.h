@@ -51,6 +51,8 @@ public:
     // Drops the prepared pictures nobody took (waiting for decodes still running).
     static void discardPrepared();
     static std::size_t preparedCount();
+    // Prepared pictures taken so far by namedUncached() (main thread only).
+    static std::size_t preparedTakenCount();
     static Result<std::shared_ptr<Image>> fromFile(const std::filesystem::path& path, double scale = 1);
     // PNG decodes here; GIF through the installed decoder (the game installs its own at start).
     static Result<std::shared_ptr<Image>> fromData(std::span<const std::uint8_t> bytes, double scale = 1);

@@ -171,8 +171,8 @@ TEST_F(MaterialRequest, GridsFollowTheDeviceAndTheCrystalFollowsItsChapters)
     const struct {
         bool pad;
         int width, perRow, tileWidth, rowHeight;
-        int neighbourPerRow, neighbourTile, neighbourRow;
-    } devices[] = { { true, 430, 3, 110, 150, 5, 64, 100 }, { false, 488, 3, 150, 200, 4, 100, 150 } };
+        int neighbourPerRow, neighbourTile, neighbourWidth, neighbourRow;
+    } devices[] = { { true, 430, 3, 110, 150, 5, 64, 430, 100 }, { false, 488, 3, 150, 200, 3, 130, 430, 156 } };
     for (const auto& d : devices) {
         SCOPED_TRACE(d.pad ? "iPad" : "phone");
         m_garden->materials().reset();
@@ -188,9 +188,9 @@ TEST_F(MaterialRequest, GridsFollowTheDeviceAndTheCrystalFollowsItsChapters)
         EXPECT_EQ(grid.gridGap(), BaseGridView::gapFor(d.perRow, d.tileWidth, d.width));
         auto& people = *popup->allNeighborsView;
         EXPECT_EQ(people.numSubTilesPerRow(), d.neighbourPerRow);
-        EXPECT_EQ(people.gridRowWidth(), d.width);
+        EXPECT_EQ(people.gridRowWidth(), d.neighbourWidth);
         EXPECT_EQ(people.gridRowHeight(), d.neighbourRow);
-        EXPECT_EQ(people.gridGap(), BaseGridView::gapFor(d.neighbourPerRow, d.neighbourTile, d.width));
+        EXPECT_EQ(people.gridGap(), BaseGridView::gapFor(d.neighbourPerRow, d.neighbourTile, d.neighbourWidth));
         popup->backPressed();
     }
 

@@ -40,12 +40,19 @@ protected:
 const std::vector<std::string> kCoordinatorCommands
     = { "bootstrap.load", "museum.get_decorations", "stories.get_stories", "requests.get", "user.getABTestValues" };
 
-TEST_F(SceneStartServerTests, ThePhasesRunTheCoordinatorsLoadsOnceEachInOrderToTheReadyGarden)
+TEST_F(SceneStartServerTests, ThePhasesRunTheCoordinatorsLoadsOnceEachAfterTheBootstrapToTheReadyGarden)
 {
     launch();
     ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
     runUntil([] { return false; }, 0.3);
-    EXPECT_EQ(commandsAmong(kCoordinatorCommands), kCoordinatorCommands);
+    // The bootstrap first; the loads that need only its answer go out together, each once.
+    auto sent = commandsAmong(kCoordinatorCommands);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), kCoordinatorCommands.front());
+    auto expected = kCoordinatorCommands;
+    std::sort(sent.begin(), sent.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sent, expected);
     EXPECT_EQ(readyPosts, 1);
     EXPECT_TRUE(exits.empty());
     // The scene view waits hidden in the scene layer; the demo A/B values allow no full-screen ad.

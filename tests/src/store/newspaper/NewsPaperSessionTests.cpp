@@ -71,10 +71,12 @@ TEST_F(NewsPaperSession, TheReadyGardenOpensTheNewspaperOnTheServersData)
 // ready garden opens shows them, and none is held past "system_ready".
 TEST_F(NewsPaperSession, TheReadyGardensNewspaperShowsThePicturesDecodedDuringTheStartUp)
 {
+    // The start-up's phases may step through to the ready garden in the pass that reads the
+    // newspaper: what tells is that the newspaper took its pictures from those decoded for it.
+    const std::size_t takenBefore = Image::preparedTakenCount();
     ASSERT_TRUE(session().start());
-    ASSERT_TRUE(session().step("wait state newspaper.loaded true"));
-    EXPECT_GE(Image::preparedCount(), 2u) << "the pictures decode from the newspaper's phase on";
     ASSERT_TRUE(session().step("wait notification system_ready"));
+    EXPECT_GE(Image::preparedTakenCount() - takenBefore, 2u) << "the pictures decode from the newspaper's phase on";
     EXPECT_EQ(Image::preparedCount(), 0u);
     auto popup = NewsPaperManager::sharedInstance()->newsPaper();
     ASSERT_NE(popup, nullptr);
