@@ -491,8 +491,9 @@ TEST_F(FrontTable, AKeptConnectionServesUntilItsNextHeadIsOverdue)
         ASSERT_EQ(statusOf(answer), 200) << i;
         EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;
         ASSERT_TRUE(peer->send(i % 2 == 0 ? std::string(kPing) : std::string(kPing) + kPing)) << i;
-        if (i % 2 == 1)
+        if (i % 2 == 1) {
             ASSERT_EQ(statusOf(peer->receiveAnswer()), 200) << i;
+        }
     }
     EXPECT_EQ(statusOf(peer->receiveAnswer()), 200);
     ASSERT_TRUE(eventually([&] { return m_front->table().kept == 1; }));

@@ -232,8 +232,9 @@ TEST_F(BuildingDrawer, OffTheIPadTheStripAndItsTilesAreLarger)
         // Off the iPad the strip spans the screen and the tab's title stands below it.
         EXPECT_NEAR(table.size.width, pad ? 1024 : 1152, 0.01);
         EXPECT_NEAR(table.size.height, pad ? 250 : 250 * 1.2, 0.01);
-        if (!pad && drawer->title)
+        if (!pad && drawer->title) {
             EXPECT_GE(drawer->title->frame().minY(), table.maxY()) << "the title lies under the tiles";
+        }
         // The drawer spans the screen: its edit button keeps to the right edge, where a finger on
         // the drawer reaches it.
         const double screen = pad ? 1024 : 1152;
