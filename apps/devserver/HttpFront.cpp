@@ -698,12 +698,14 @@ void HttpFront::handOver(Pending& pending)
     }
     ::epoll_ctl(m_poller, EPOLL_CTL_DEL, fd, nullptr);
     m_pendingByAge.erase(pending.order);
+    // What is needed of the pending connection, read before erasing it takes `pending` with it.
     const sockaddr_storage address = pending.address;
     const socklen_t length = pending.addressLength;
+    const auto headWhole = pending.headWhole;
     m_pending.erase(fd);
     {
         std::lock_guard lock(m_arrivalsMutex);
-        m_arrivals[portOf(address)] = pending.headWhole;
+        m_arrivals[portOf(address)] = headWhole;
     }
     if (m_onHead)
         m_onHead(portOf(address));
