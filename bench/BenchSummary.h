@@ -24,4 +24,19 @@ public:
     std::map<std::string, double> ms;
 };
 
+// Runs the benchmarks the command line names, reporting to `reporter` (the console when none).
+// False, having said which, when an argument is neither a benchmark option nor taken by the caller.
+inline bool runNamedBenchmarks(int* argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr)
+{
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv))
+        return false;
+    if (reporter)
+        benchmark::RunSpecifiedBenchmarks(reporter);
+    else
+        benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
 } // namespace tessaly::bench

@@ -13,6 +13,7 @@
 // A third garden rests while it builds: 50 buildings under construction for days, measured at
 // rest in turns with the sleeper as well, headless and in the window (goal: the same 1.5 times). At rest each round's
 // processor time per wake is printed too, the game's and the sleeper's.
+#include "BenchSummary.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -281,11 +282,8 @@ std::vector<fs::path> memorySamplersOn()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::runNamedBenchmarks(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_reports.empty())
         return 0;
     constexpr double kGoal = 0.02;

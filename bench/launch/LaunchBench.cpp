@@ -22,6 +22,7 @@
 #include "PhaseFloor.h"
 
 #include "Alternating.h"
+#include "BenchSummary.h"
 #include "LanternGarden.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -396,11 +397,8 @@ int main(int argc, char** argv)
     if (g_game.empty())
         g_game = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
     int restCount = int(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+    if (!bench::runNamedBenchmarks(&restCount, rest.data()))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // A listing (--benchmark_list_tests) runs nothing, so there is nothing to sum up.
     if (g_rounds.empty())
         return 0;

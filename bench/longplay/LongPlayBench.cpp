@@ -6,6 +6,7 @@
 // that only what is held counts) and the processor time the loop took. Goals: at most 0.05 MiB a
 // loop (least squares over the loops after the tenth), and the processor per loop at the last
 // tenth within 10 % of the first tenth's. A smoke run plays three loops and fails on an error.
+#include "BenchSummary.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/HeapSettings.h"
 #include "shell/ViewManager.h"
@@ -243,11 +244,8 @@ BENCHMARK(longPlay)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::runNamedBenchmarks(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (!g_figures)
         return 0;
     const LoopFigures& f = *g_figures;

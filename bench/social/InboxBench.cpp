@@ -6,6 +6,7 @@
 // popup closes and the gift list is let go: the heap it gave back over the gifts is what one gift
 // costs where it is kept (the friend model's list, with whatever of the reply it holds on to).
 #include "Alternating.h"
+#include "BenchSummary.h"
 
 #include "foundation/HeapSettings.h"
 #include "foundation/Value.h"
@@ -204,11 +205,8 @@ template <class Field> void printSeries(const char* label, Field field, const ch
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::runNamedBenchmarks(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_rounds.empty())
         return 0;
     if (g_rounds.size() != std::size_t(kRounds)) {

@@ -5,6 +5,7 @@
 // machine meets all three alike. Prints each size's p50 and p99 (the client's wall time from the request to the decoded
 // answer) and the server's processor time a purchase, and the ratios of 1,000 and 5,000 to 10.
 // Goal: 5,000 neighbours at most 1.5 times 10, p50 and p99. A smoke run makes a few purchases.
+#include "BenchSummary.h"
 #include "GatewayClient.h"
 #include "foundation/StringUtils.h"
 #include "support/DevServerFixture.h"
@@ -219,11 +220,8 @@ double percentile(std::vector<double> values, double share)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::runNamedBenchmarks(&argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     const auto removeFolders = [] {
         for (const std::string& folder : g_folders) {
             std::error_code ignored;

@@ -1,7 +1,7 @@
 // The credit's reply ("credit.appStorePurchase", in the JSON form of AMF values): its gold taken by
 // the purchase observer, and the player's figures of a reply's "questVOs" checked and taken in. A
 // figure that is none (a word, an object, a bound of 32 bits) leaves the player's as they were.
-#include "AmfJson.h"
+#include "JsonReply.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/StandaloneSessions.h"
 #include "server/player/ReplyFigures.h"
@@ -26,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)homed;
-    const auto json = AmfJson::Json::parse(data, data + size, nullptr, false);
-    if (json.is_discarded())
-        return 0;
-    auto reply = AmfJson::toValue(json);
+    auto reply = fuzz::jsonReply(data, size);
     if (!reply)
         return 0;
     StandaloneSessions standalone;

@@ -1,7 +1,7 @@
 // The newspaper's records: the reply of "newspaper.getNewsPaperData" (in the JSON form of AMF
 // values, as the local server's fixtures hold it) taken in by the newspaper manager: the daily
 // bonus days and the featured items.
-#include "AmfJson.h"
+#include "JsonReply.h"
 #include "foundation/StandaloneSessions.h"
 #include "store/NewsPaperManager.h"
 
@@ -12,10 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace tessaly;
-    const auto json = AmfJson::Json::parse(data, data + size, nullptr, false);
-    if (json.is_discarded())
-        return 0;
-    auto reply = AmfJson::toValue(json);
+    auto reply = fuzz::jsonReply(data, size);
     if (!reply)
         return 0;
     // No game runs here: the manager reaches the models of standalone sessions, fresh for each input.

@@ -33,13 +33,17 @@ void PrintTo(const TapCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ControlWork : public UiFixture, public ::testing::WithParamInterface<TapCase> {
+// A shown window of the phone's size under a finger, and the work its controls' taps claim.
+class TappedWindow : public UiFixture {
 protected:
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect { 0, 0, 480, 320 });
     SyntheticTouches touch { *window };
     std::vector<PendingWork::Claim> claims;
     void SetUp() override { window->makeKeyAndVisible(); }
+};
 
+class ControlWork : public TappedWindow, public ::testing::WithParamInterface<TapCase> {
+protected:
     // A button at `frame` whose tap counts in `actions` and, when `startsWork`, claims work until
     // `workSeconds` later (never when negative; 0: answered before the finger can tap again).
     std::shared_ptr<Button> button(Rect frame, int& actions, bool startsWork, double workSeconds)
@@ -90,15 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Taps, ControlWork,
 // The answer to the first tap replaced the control under the finger (a reloaded table's new row):
 // the second tap of the double tap lands on a control that never started anything and is lost
 // there too.
-TEST_F(UiFixture, ADoubleTapsSecondTapIsLostOnTheRowTheFirstTapsAnswerPutUnderTheFinger)
+TEST_F(TappedWindow, ADoubleTapsSecondTapIsLostOnTheRowTheFirstTapsAnswerPutUnderTheFinger)
 {
-    auto window = std::make_shared<Window>(Rect { 0, 0, 480, 320 });
-    window->makeKeyAndVisible();
-    SyntheticTouches touch { *window };
     int firstRow = 0;
     int newRow = 0;
     std::shared_ptr<Button> replacement;
-    std::vector<PendingWork::Claim> claims;
     auto row = std::make_shared<Button>(Rect { 100, 100, 200, 40 });
     window->addSubview(row);
     row->addTarget(
@@ -134,17 +134,13 @@ TEST_F(UiFixture, ADoubleTapsSecondTapIsLostOnTheRowTheFirstTapsAnswerPutUnderTh
 // A multi-tap whose taps started no work leaves a paying button its first tap: two taps on a
 // stepper and then, within a double tap's interval, its buy button next to it buy once. A control
 // that has only ever answered without work (the stepper) keeps every tap, after a buy's tap too.
-TEST_F(UiFixture, ControlsThatStartNoWorkKeepEveryTapAndLeaveTheNextPayingButtonItsTap)
+TEST_F(TappedWindow, ControlsThatStartNoWorkKeepEveryTapAndLeaveTheNextPayingButtonItsTap)
 {
-    auto window = std::make_shared<Window>(Rect { 0, 0, 480, 320 });
-    window->makeKeyAndVisible();
-    SyntheticTouches touch { *window };
     int steps = 0;
     int buys = 0;
     auto stepper = std::make_shared<Button>(Rect { 100, 100, 30, 30 });
     stepper->addTarget([&](Control&) { ++steps; }, ControlEventTouchUpInside);
     auto buy = std::make_shared<Button>(Rect { 135, 100, 30, 30 });
-    std::vector<PendingWork::Claim> claims;
     buy->addTarget(
         [&](Control&) {
             ++buys;
