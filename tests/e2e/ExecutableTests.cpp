@@ -716,11 +716,14 @@ TEST_F(ExecutableTest, AScreenshotIntoAMissingFolderFailsBeforeTheLoad)
 }
 
 // SIGTERM and SIGINT end the headless game as closing a window does: at once, with status 0, its
-// user defaults saved. "At once" is a couple of seconds; under the sanitizers the leak checker's
-// scan at exit alone can take that long on a busy machine.
+// user defaults saved. "At once" is the stop's own work, its processor time: a tenth of a second
+// on any machine (a couple of seconds under the sanitizers, whose leak checker scans the heap at
+// exit). Its real time is that work plus a turn on a core for each of the twenty threads that end,
+// which at eight runnable threads a core was 2.5-6 s; the run's time bound catches a stop that
+// hangs.
 TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
 {
-    const double kStopSeconds = isSanitizerBuild() ? 10 : 2;
+    const double kStopProcessorSeconds = isSanitizerBuild() ? 5 : 0.5;
     for (int signal : { SIGTERM, SIGINT }) {
         SCOPED_TRACE(signal);
         const fs::path home = folder() / ("signalled" + std::to_string(signal));
@@ -738,10 +741,44 @@ TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
         EXPECT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
         EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
         ASSERT_GE(result.secondsAfterSignal, 0) << "the game ended before it was ready: " << result.err;
-        EXPECT_LT(result.secondsAfterSignal, kStopSeconds);
+        EXPECT_LT(result.processorAfterSignal, kStopProcessorSeconds)
+            << "the stop's processor time; its real time was " << result.secondsAfterSignal << " s";
         auto defaults = PropertyList::fromFile(home / "defaults.plist");
         ASSERT_TRUE(defaults.ok());
         EXPECT_TRUE(defaults->contains(GameDiagnostics::kMemoryStatusKey)) << "the defaults were saved at the end";
+    }
+}
+
+// A child process's bound is on its work, so a busy machine does not end a run that works: one
+// that spins through the bound's processor time, or one stuck without using any, is killed there;
+// one that works on past the bound's real time at a slow pace (a share of a core, as under load),
+// or ends by itself, is not.
+TEST_F(ExecutableTest, AChildIsKilledOnlyWhenItWorksOrStandsStillPastItsBound)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool killed;
+        int status; // when not killed
+    };
+    // Twenty bits of work a tenth of a second apart: a few seconds, and a few tenths of processor.
+    const std::string slowPace = "i=0; while [ $i -lt 20 ]; do j=0; while [ $j -lt 1000 ]; do j=$((j+1)); done; "
+                                 "sleep 0.1; i=$((i+1)); done";
+    const std::vector<Case> cases = {
+        { "stuck", { "/bin/sleep", "600" }, true, -1 },
+        { "spinning", { "/bin/sh", "-c", "while :; do :; done" }, true, -1 },
+        { "slowPace", { "/bin/sh", "-c", slowPace }, false, 0 },
+        { "done", { "/bin/sh", "-c", "exit 3" }, false, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        ProcessRun result = runProcess(folder(), c.arguments, 1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(result.timedOut, c.killed) << result.ending() << " after " << seconds << " s";
+        EXPECT_EQ(result.signal, c.killed ? SIGKILL : 0) << result.ending();
+        EXPECT_EQ(result.status, c.status) << result.ending();
+        EXPECT_LT(seconds, 300) << "a bound of a second";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/TessalyProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <signal.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +35,45 @@ std::size_t threadCount(const fs::path& process)
     for (fs::directory_iterator thread(process / "task", error), end; !error && thread != end; thread.increment(error))
         ++count;
     return count;
+}
+
+// The processor time (user and system) spent so far by `pid`'s threads, the ended ones and its
+// reaped children included, as /proc/PID/stat counts them; by every process of its group when
+// `group`. 0 for what cannot be read.
+double processorSeconds(pid_t pid, bool group)
+{
+    const auto ofStat = [](const std::string& stat, pid_t* processGroup) -> std::optional<double> {
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            return std::nullopt;
+        // After the name: the state, ppid and pgrp, then fields 6 to 13, then utime, stime,
+        // cutime and cstime in clock ticks.
+        std::istringstream fields(stat.substr(close + 1));
+        std::string skipped;
+        pid_t parent = 0;
+        fields >> skipped >> parent >> *processGroup;
+        for (int field = 6; field <= 13; ++field)
+            fields >> skipped;
+        unsigned long long user = 0, system = 0, childrenUser = 0, childrenSystem = 0;
+        if (!(fields >> user >> system >> childrenUser >> childrenSystem))
+            return std::nullopt;
+        return double(user + system + childrenUser + childrenSystem) / double(sysconf(_SC_CLK_TCK));
+    };
+    pid_t processGroup = 0;
+    if (!group)
+        return ofStat(readAll(fs::path("/proc") / std::to_string(pid) / "stat"), &processGroup).value_or(0);
+    double total = 0;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", fs::directory_options::skip_permission_denied, error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto seconds = ofStat(readAll(entry->path() / "stat"), &processGroup);
+        if (seconds && processGroup == pid)
+            total += *seconds;
+    }
+    return total;
 }
 
 // Whether a process of the group still runs (a zombie waiting for its reaper does not count).
@@ -112,18 +153,37 @@ ProcessRun runProcess(
     }
     if (pid < 0)
         return result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const auto bound = std::chrono::duration<double>(seconds);
     int status = 0;
-    std::optional<std::chrono::steady_clock::time_point> signalled;
-    // Real time only bounds a hung child; the run itself is on the child's own clock.
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    std::optional<Clock::time_point> signalled;
+    std::optional<double> processorAtSignal;
+    struct rusage usage { };
+    // The bound is on the child's work, not on the machine's load: the run itself is on the
+    // child's own clock, and on a busy machine a working child gets only a share of a core. It is
+    // killed once it has spent the bound in processor time and in real time, or once it spent none
+    // at all for the bound's real time (stuck on a lock, or on a peer that never answers).
+    double processor = 0;
+    auto lastWork = started;
+    auto nextLook = started;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
         if (options.signalWhen && !signalled && options.signalWhen()) {
+            processorAtSignal = processorSeconds(pid, false);
             kill(options.ownGroup ? -pid : pid, options.signal);
-            signalled = std::chrono::steady_clock::now();
+            signalled = Clock::now();
         }
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto wall = Clock::now();
+        if (wall >= nextLook) {
+            nextLook = wall + std::chrono::milliseconds(250);
+            if (const double spent = processorSeconds(pid, options.ownGroup); spent > processor) {
+                processor = spent;
+                lastWork = wall;
+            }
+        }
+        if ((wall - started > bound && processor > seconds) || wall - lastWork > bound) {
             kill(options.ownGroup ? -pid : pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             result.timedOut = true;
             break;
         }
@@ -132,7 +192,8 @@ ProcessRun runProcess(
     // The child's end is not its group's: the game under xvfb-run may still be going (its home's
     // lock held) when xvfb-run is gone. The next run may start only once the whole group has.
     if (options.ownGroup) {
-        while (groupRuns(pid) && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30))
+        const auto groupDeadline = Clock::now() + std::chrono::seconds(30);
+        while (groupRuns(pid) && Clock::now() < groupDeadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFEXITED(status))
@@ -142,6 +203,10 @@ ProcessRun runProcess(
     if (signalled)
         result.secondsAfterSignal
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - *signalled).count();
+    if (processorAtSignal)
+        result.processorAfterSignal = std::max(0.0,
+            double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6 - *processorAtSignal);
     result.out = readAll(out);
     result.err = readAll(err);
     return result;

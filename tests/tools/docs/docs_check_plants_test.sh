@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plants a broken link, a path that does not exist, a script option the script does not have and a
-# step without its line (and a line without its step) in a copy of the docs, one at a time, and
-# checks that docs_check names each; the copy stands beside the real tree's folders.
+# step without its line (and a line without its step) in a copy of the docs, and checks that
+# docs_check names each; the copy stands beside the real tree's folders.
 set -uo pipefail
 bin=$1
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -20,12 +20,28 @@ fresh_copy() {
   cp -r "$root/docs/." "$work/tree/docs/"
 }
 
-# expect_finding WHAT TEXT: docs_check on the copy fails and names TEXT.
+# Every plant goes into one copy and docs_check runs once: it reports every finding, and each
+# run of it starts the scripts and the game for their --help and steps, a few seconds each on a
+# busy machine.
+fresh_copy
+echo 'See [the map](docs/no-such-map.md).' >>"$work/tree/README.md"
+echo 'The quests live in `src/quests/NoSuchQuestFile.cpp`.' >>"$work/tree/docs/architecture.md"
+echo 'Run `scripts/play --no-such-switch` for more.' >>"$work/tree/docs/playing.md"
+grep -v '^- `tap-listed' "$root/docs/scripts.md" >"$work/tree/docs/scripts.md"
+echo '- `no-such-step ARG`: planted' >>"$work/tree/docs/scripts.md"
+status=0
+python3 "$root/scripts/lib/docs_check.py" --root "$work/tree" --bin "$bin" >"$work/out" 2>&1 || status=$?
+if [ "$status" -eq 0 ]; then
+  echo "FAIL: docs_check passed a copy with five plants:" >&2
+  cat "$work/out" >&2
+  failures=$((failures + 1))
+fi
+
+# expect_finding WHAT TEXT: the run named TEXT.
 expect_finding() {
-  local what=$1 text=$2 status=0
-  python3 "$root/scripts/lib/docs_check.py" --root "$work/tree" --bin "$bin" >"$work/out" 2>&1 || status=$?
-  if [ "$status" -eq 0 ] || ! grep -qF -- "$text" "$work/out"; then
-    echo "FAIL: $what: wanted a failure naming '$text', got status $status:" >&2
+  local what=$1 text=$2
+  if ! grep -qF -- "$text" "$work/out"; then
+    echo "FAIL: $what: wanted a finding naming '$text', got:" >&2
     cat "$work/out" >&2
     failures=$((failures + 1))
   else
@@ -33,24 +49,10 @@ expect_finding() {
   fi
 }
 
-fresh_copy
-echo 'See [the map](docs/no-such-map.md).' >>"$work/tree/README.md"
 expect_finding "a broken link" "a link to docs/no-such-map.md, which does not exist"
-
-fresh_copy
-echo 'The quests live in `src/quests/NoSuchQuestFile.cpp`.' >>"$work/tree/docs/architecture.md"
 expect_finding "a missing path" "src/quests/NoSuchQuestFile.cpp does not exist"
-
-fresh_copy
-echo 'Run `scripts/play --no-such-switch` for more.' >>"$work/tree/docs/playing.md"
 expect_finding "an option the script lacks" "play has no option --no-such-switch"
-
-fresh_copy
-grep -v '^- `tap-listed' "$root/docs/scripts.md" >"$work/tree/docs/scripts.md"
 expect_finding "a step without its line" "the step tap-listed has no line"
-
-fresh_copy
-echo '- `no-such-step ARG`: planted' >>"$work/tree/docs/scripts.md"
 expect_finding "a line without its step" "no-such-step is no step the script player knows"
 
 [ "$failures" -eq 0 ] && echo "docs_check_plants: every plant was named"
