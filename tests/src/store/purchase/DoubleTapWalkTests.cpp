@@ -9,10 +9,16 @@
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "services/LocalPurchaseStore.h"
 #include "shell/ViewManager.h"
+#include "store/DailyBonusController.h"
+#include "store/DailyBonusTile.h"
 #include "store/EnergyTile.h"
+#include "store/FeatureItemsController.h"
+#include "store/FeatureTile.h"
 #include "store/MonetizationTile.h"
 #include "store/MonetizationView.h"
 #include "store/NeedMoreCrystalPopup.h"
+#include "store/NewsPaperController.h"
+#include "store/NewsPaperManager.h"
 #include "store/NotEnoughEnergyPopUp.h"
 #include "store/PaymentTransactionObserver.h"
 #include "ui/Button.h"
@@ -48,6 +54,30 @@ struct Moved {
     Counts ledger;
 };
 
+// Which figures a round moved, and which way.
+Counts directions(const Counts& moved)
+{
+    Counts signs;
+    for (const auto& [name, change] : moved)
+        signs[name] = change > 0 ? 1 : -1;
+    return signs;
+}
+
+// A round that crossed a level has the level's rewards on top of the tap's work.
+bool crossedALevel(const Moved& a, const Moved& b)
+{
+    return a.ledger.count("level") || b.ledger.count("level");
+}
+
+// `moved` moved each figure one tap moved, the same way.
+bool movesAsOnce(const Counts& moved, const Counts& once)
+{
+    for (const auto& [name, change] : once)
+        if (!moved.count(name) || (moved.at(name) > 0) != (change > 0))
+            return false;
+    return true;
+}
+
 std::string describe(const Counts& counts)
 {
     std::string text;
@@ -62,6 +92,17 @@ struct PayingButton {
     std::string name;
     std::string open; // script lines that bring it on screen
     std::function<View*()> find;
+    // For a button whose work is done once per thing (a day's bonus, a neighbour's like, a running
+    // construction): the script lines that bring a new thing under it before round `round` (0: the
+    // single tap's, 1: the double tap's, 2: the triple tap's).
+    std::function<std::string(int round)> anew = {};
+    // Script lines that put its screen away after the walk.
+    std::string close = {};
+    // For a button tapped again as it stands: script lines between rounds (what a round's answer
+    // opened over it put away).
+    std::string between = {};
+    // Whether what its walk left open is put away after it (a store tab's rows share one opening).
+    bool leavesTheGarden = false;
 };
 
 // A row of the store's table, scrolled into sight as a player's finger would (the phone shows
@@ -132,6 +173,114 @@ std::vector<PayingButton> payingButtons()
     return buttons;
 }
 
+// A control found by the script's selector among the views shown.
+std::function<View*()> shown(GameSession& session, std::string selector)
+{
+    return [&session, selector]() -> View* {
+        auto view = session.context().shownView(selector);
+        return view ? *view : nullptr;
+    };
+}
+
+std::shared_ptr<NewsPaperController> newspaper()
+{
+    auto manager = NewsPaperManager::sharedInstanceIfMade();
+    return manager ? manager->newsPaper() : nullptr;
+}
+
+// The newspaper's first featured decoration, its face's buy button.
+View* featuredDecorationBuy()
+{
+    auto paper = newspaper();
+    if (!paper || !paper->featureItemsController)
+        return nullptr;
+    const auto& rows = paper->featureItemsController->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].decoration)
+            if (auto tile = paper->featureItemsController->tileAt(i); tile && tile->frontShowing())
+                return tile->fTileBuyButton.get();
+    return nullptr;
+}
+
+// The daily bonus's claim: the button of the day that can be collected.
+View* dailyBonusClaim()
+{
+    auto paper = newspaper();
+    if (!paper || !paper->dailyBonusController)
+        return nullptr;
+    for (const auto& tile : paper->dailyBonusController->dailyBonusTiles)
+        if (tile && tile->getBonusButton && !tile->getBonusButton->isHidden() && tile->getBonusButton->isEnabled())
+            return tile->getBonusButton.get();
+    return nullptr;
+}
+
+// The server's day the sending walk starts on, and the neighbours of the demo player, one for each
+// round of a button that does its work once per neighbour.
+constexpr long long kWalkDay = 1400000000;
+const char* const kNeighbours[] = { "10002", "10003", "10004" };
+
+const std::string kHome = "tap bottomHud.backButton\nwait state visit.ownership 60001 within 20\nadvance 1\n";
+const std::string kOpenSocial = "tap id:bottomHud.socialButton\nwait view SocialPopUp within 10\nadvance 1\n";
+const std::string kCloseSocial = "tap id:socialDone\nadvance 1\n";
+const std::string kLeaveEdit = "tap id:upgradeClose\nadvance 1\ngarden-press bar.homeButton\nadvance 1\n";
+const std::string kOpenUpgrade = "tap id:bottomHud.buildButton\nadvance 2\ntap id:drawer.edit\nadvance 1\n"
+                                 "garden-tap 2 2\nadvance 0.5\ntap id:upgradeButton\n"
+                                 "wait view id:UpgradeBuildingPopUp within 10\nadvance 1\n";
+const std::string kOpenNews = "tap id:bottomHud.newsButton\nwait state newspaper.open true within 5\nadvance 3.5\n"
+                              "wait state dailyBonus.featured.0.side front within 20\nadvance 1\n";
+// The buttons that send, or spend beyond the store: the newspaper's featured buy, the daily bonus,
+// gifts, the invite by play ID, likes and the material request. Each sends
+// once; those whose work is done once per thing get a new thing for each round.
+std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
+{
+    std::vector<PayingButton> buttons;
+    buttons.push_back({ "the newspaper's featured buy", kOpenNews, featuredDecorationBuy });
+    buttons.push_back({ "the daily bonus's claim", kOpenNews, dailyBonusClaim, [](int round) {
+                           // Each round a day later: the return from the background opens the newspaper on it.
+                           if (round == 0)
+                               return std::string("wait state dailyBonus.ready true within 10\n");
+                           return fmt::format("server clock {}\nbackground\nadvance 1\nforeground\n"
+                                              "wait state newspaper.open true within 10\nadvance 3.5\n"
+                                              "wait state dailyBonus.ready true within 10\nadvance 1\n",
+                               kWalkDay + round * 86400);
+                       } });
+    buttons.push_back({ "gift sending", kOpenSocial + "social tab 8\nwait state gifts.open true within 20\nadvance 1\n",
+        shown(session, "id:giftSend"),
+        [](int round) {
+            return fmt::format(
+                "gifts pick 1\ngifts neighbour {}\nwait state gifts.sendEnabled true within 5\n", kNeighbours[round]);
+        },
+        kCloseSocial });
+    buttons.push_back(
+        { "invite by play ID", kOpenSocial + "social tab 4\nadvance 1\n", shown(session, "id:freeInvites.add"),
+            [](int round) {
+                return fmt::format("tap id:freeInvites.field\nsocial type TS{}\nadvance 0.5\n", kNeighbours[round]);
+            },
+            kCloseSocial });
+    buttons.push_back({ "like", "", shown(session, "id:visitBanner.like"),
+        [](int round) {
+            return (round > 0 ? kHome : std::string())
+                + fmt::format("visit {} 2\nwait state visit.ownership 60002 within 20\nadvance 1\n"
+                              "tap visitReward.ok\nadvance 0.5\n",
+                    kNeighbours[round]);
+        },
+        kHome });
+    // The phones' pavilion stands where its upgrade button comes up above the screen's top: the
+    // request is walked on the iPad.
+    if (pad)
+        buttons.push_back({ "material request", kOpenUpgrade, shown(session, "id:materialGiftSend"),
+            [](int round) {
+                return fmt::format(
+                    "materials ask 2\nwait state materials.pictures 2 within 10\nmaterials neighbour {}\n"
+                    "advance 0.5\n",
+                    kNeighbours[round]);
+            },
+            "tap id:giftSentOk\nadvance 0.5\nmaterials back\nadvance 0.5\n" + kLeaveEdit });
+    for (PayingButton& button : buttons)
+        button.leavesTheGarden = true;
+    return buttons;
+}
+
 // The walk on one device's game session against the local server.
 class DoubleTapWalk {
 public:
@@ -171,6 +320,7 @@ public:
             failure = button.name + " is not on screen";
             return moved;
         }
+        putAwayOver(*control);
         const Counts ledgerBefore = ledger(failure);
         const std::size_t logBefore = logSize();
         auto point = m_session.context().touchPointOf(*control, button.name);
@@ -223,6 +373,21 @@ public:
         if (!button.open.empty())
             if (auto outcome = m_session.runScript(button.open); !outcome.ok())
                 return "opening " + button.name + ": " + outcome.message;
+        std::string verdict = button.anew ? checkAnew(button) : checkAgain(button, ways);
+        if (!button.close.empty())
+            if (auto outcome = m_session.runScript(button.close); !outcome.ok())
+                verdict += "closing " + button.name + ": " + outcome.message + "\n";
+        // The next button's walk starts on the bare garden.
+        if (button.leavesTheGarden) {
+            ViewManager::sharedInstance()->closeShownPopups();
+            m_session.context().advance(1);
+        }
+        return verdict;
+    }
+
+    // The rounds of a button tapped again as it stands.
+    std::string checkAgain(const PayingButton& button, int ways)
+    {
         std::string failure;
         const Moved once = round(button, 1, Way::TapsBeforeAnswers, failure);
         if (!failure.empty())
@@ -237,16 +402,60 @@ public:
             for (int taps : { 2, 3 }) {
                 if (way == Way::ClicksAnsweredBetween && (taps == 3 || !mouse))
                     continue;
+                if (!button.between.empty())
+                    if (auto outcome = m_session.runScript(button.between); !outcome.ok())
+                        return "between rounds of " + button.name + ": " + outcome.message;
                 const Moved more = round(button, taps, way, failure);
                 if (!failure.empty())
                     return failure;
                 if (more.calls != once.calls)
                     verdict += fmt::format("{}: {} taps{} called {}, one tap {}\n", button.name, taps, how,
                         describe(more.calls), describe(once.calls));
-                if (more.ledger != once.ledger)
+                if (crossedALevel(more, once) ? !movesAsOnce(more.ledger, once.ledger) : more.ledger != once.ledger)
                     verdict += fmt::format("{}: {} taps{} moved the ledger {}, one tap {}\n", button.name, taps, how,
                         describe(more.ledger), describe(once.ledger));
             }
+        }
+        return verdict;
+    }
+
+    // The rounds of a button whose work is done once per thing, each on a new thing: the calls as
+    // one tap's; the ledger's figures moved the same way (a later day's bonus is larger).
+    std::string checkAnew(const PayingButton& button)
+    {
+        std::string failure;
+        Moved once;
+        std::string verdict;
+        std::vector<std::string> before;
+        for (const auto& popup : ViewManager::sharedInstance()->popupsOnScreen())
+            before.push_back(popup->className());
+        for (int taps : { 1, 2, 3 }) {
+            // What the last round opened (a collected bonus's popup, a level's) is put away as its
+            // own close buttons do.
+            if (taps > 1) {
+                auto views = ViewManager::sharedInstance();
+                for (const auto& popup : views->popupsOnScreen())
+                    if (!std::count(before.begin(), before.end(), popup->className()))
+                        views->closePopup(popup->className());
+                m_session.context().advance(1);
+            }
+            if (auto outcome = m_session.runScript(button.anew(taps - 1)); !outcome.ok())
+                return fmt::format("bringing a new thing under {} for {} taps: {}", button.name, taps, outcome.message);
+            const Moved moved = round(button, taps, Way::TapsBeforeAnswers, failure);
+            if (!failure.empty())
+                return failure;
+            if (taps == 1) {
+                once = moved;
+                if (once.calls.empty())
+                    return button.name + ": one tap called nothing";
+                continue;
+            }
+            if (moved.calls != once.calls)
+                verdict += fmt::format("{}: {} taps called {}, one tap {}\n", button.name, taps, describe(moved.calls),
+                    describe(once.calls));
+            if (directions(moved.ledger) != directions(once.ledger))
+                verdict += fmt::format("{}: {} taps moved the ledger {}, one tap {}\n", button.name, taps,
+                    describe(moved.ledger), describe(once.ledger));
         }
         return verdict;
     }
@@ -261,6 +470,32 @@ public:
     }
 
 private:
+    // What the last round's answer opened over `control` (a bought item's popup, a collected
+    // bonus's) put away as a player would, by its OK or close button.
+    void putAwayOver(View& control)
+    {
+        auto views = ViewManager::sharedInstance();
+        Window* window = m_session.context().window();
+        for (int i = 0; i < 6 && views && window && !m_session.context().touchPointOf(control, "the button"); ++i) {
+            View* hit = window->hitTest(control.convertPointTo(control.bounds().center(), nullptr));
+            std::shared_ptr<BasePanel> over;
+            for (const auto& popup : views->popupsOnScreen())
+                if (popup->view() && hit && hit->isDescendantOf(popup->view().get())
+                    && !control.isDescendantOf(popup->view().get()))
+                    over = popup;
+            if (!over)
+                return;
+            View* button = nullptr;
+            for (const char* id : { "okButton", "closeButton" })
+                if (auto found = m_session.context().shownView("layout:" + over->className() + "/id:" + id);
+                    !button && found)
+                    button = *found;
+            if (!button || !m_session.context().tapView(button, over->className() + "'s button"))
+                views->closePopup(over->className());
+            m_session.context().advance(1);
+        }
+    }
+
     void settle()
     {
         // The answers' follow-ups (a reloaded table, a credited receipt), and a double tap's interval
@@ -365,6 +600,28 @@ TEST_P(DoubleTapWalkTest, EveryPayingButtonDoesOneTapsWorkForTwoOrThreeTaps)
     walk.mouse = GetParam().mouse;
     walk.learnBackground();
     for (const PayingButton& button : payingButtons()) {
+        SCOPED_TRACE(button.name);
+        EXPECT_EQ(walk.check(button), "");
+    }
+}
+
+// Every button that sends or spends beyond the store (the newspaper's featured buy, the daily
+// bonus, gifts, the invite by play ID, likes, the material request), tapped once, twice and three times 80 ms
+// apart, calls the server and moves the ledger as one tap does.
+TEST_P(DoubleTapWalkTest, EverySendingButtonDoesOneTapsWorkForTwoOrThreeTaps)
+{
+    auto outcome = session().runScript(fmt::format("server player cans\nserver clock {}\nstart\n"
+                                                   "wait notification system_ready\nclose-start-popups\nadvance 2\n",
+        kWalkDay));
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    // What they spend is more gold than the player has: a gold pack first.
+    auto bought = session().runScript(
+        kOpenGold + "store next purchased\nstore buy 5\nadvance 3\ntap id:closeButton\nadvance 1\n");
+    ASSERT_TRUE(bought.ok()) << bought.message;
+    DoubleTapWalk walk(session(), server());
+    walk.mouse = GetParam().mouse;
+    walk.learnBackground();
+    for (const PayingButton& button : sendingButtons(session(), std::string(GetParam().device) == "ipad")) {
         SCOPED_TRACE(button.name);
         EXPECT_EQ(walk.check(button), "");
     }
