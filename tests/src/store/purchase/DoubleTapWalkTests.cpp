@@ -218,6 +218,8 @@ View* dailyBonusClaim()
 // round of a button that does its work once per neighbour.
 constexpr long long kWalkDay = 1400000000;
 const char* const kNeighbours[] = { "10002", "10003", "10004" };
+// Free spots of the demo garden, one for a new pavilion each round.
+const char* const kSpots[] = { "7 7", "4 7", "7 4" };
 
 const std::string kHome = "tap bottomHud.backButton\nwait state visit.ownership 60001 within 20\nadvance 1\n";
 const std::string kOpenSocial = "tap id:bottomHud.socialButton\nwait view SocialPopUp within 10\nadvance 1\n";
@@ -229,7 +231,7 @@ const std::string kOpenUpgrade = "tap id:bottomHud.buildButton\nadvance 2\ntap i
 const std::string kOpenNews = "tap id:bottomHud.newsButton\nwait state newspaper.open true within 5\nadvance 3.5\n"
                               "wait state dailyBonus.featured.0.side front within 20\nadvance 1\n";
 // The buttons that send, or spend beyond the store: the newspaper's featured buy, the daily bonus,
-// gifts, the invite by play ID, likes and the material request. Each sends
+// gifts, the invite by play ID, likes, the material request and the finish-all offer. Each sends
 // once; those whose work is done once per thing get a new thing for each round.
 std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
 {
@@ -276,6 +278,14 @@ std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
                     kNeighbours[round]);
             },
             "tap id:giftSentOk\nadvance 0.5\nmaterials back\nadvance 0.5\n" + kLeaveEdit });
+    buttons.push_back({ "the finish-all offer", "",
+        shown(session, "layout:CompleteAllConstructionPopup/id:submitButton"), [](int round) {
+            return fmt::format("force-garden-mode create 1201\nadvance 1\ngarden-drag preview {}\n"
+                               "garden-press placement.acceptButton\nwait notification activateIsoLayer within 20\n"
+                               "advance 0.5\ngarden-press placement.cancelButton\nadvance 1\nfinish-all-offer\n"
+                               "wait view layout:CompleteAllConstructionPopup within 2\n",
+                kSpots[round]);
+        } });
     for (PayingButton& button : buttons)
         button.leavesTheGarden = true;
     return buttons;
@@ -606,8 +616,8 @@ TEST_P(DoubleTapWalkTest, EveryPayingButtonDoesOneTapsWorkForTwoOrThreeTaps)
 }
 
 // Every button that sends or spends beyond the store (the newspaper's featured buy, the daily
-// bonus, gifts, the invite by play ID, likes, the material request), tapped once, twice and three times 80 ms
-// apart, calls the server and moves the ledger as one tap does.
+// bonus, gifts, the invite by play ID, likes, the material request, the finish-all offer), tapped
+// once, twice and three times 80 ms apart, calls the server and moves the ledger as one tap does.
 TEST_P(DoubleTapWalkTest, EverySendingButtonDoesOneTapsWorkForTwoOrThreeTaps)
 {
     auto outcome = session().runScript(fmt::format("server player cans\nserver clock {}\nstart\n"
@@ -615,8 +625,9 @@ TEST_P(DoubleTapWalkTest, EverySendingButtonDoesOneTapsWorkForTwoOrThreeTaps)
         kWalkDay));
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     // What they spend is more gold than the player has: a gold pack first.
-    auto bought = session().runScript(
-        kOpenGold + "store next purchased\nstore buy 5\nadvance 3\ntap id:closeButton\nadvance 1\n");
+    auto bought = session().runScript(kOpenGold
+        + "store next purchased\nstore buy 5\nadvance 3\ntap id:store.tab.exchangeButton\nadvance 1\n"
+          "store exchange 3\nadvance 3\ntap id:closeButton\nadvance 1\n");
     ASSERT_TRUE(bought.ok()) << bought.message;
     DoubleTapWalk walk(session(), server());
     walk.mouse = GetParam().mouse;
