@@ -223,6 +223,10 @@ const char* const kSpots[] = { "7 7", "4 7", "7 4" };
 
 const std::string kHome = "tap bottomHud.backButton\nwait state visit.ownership 60001 within 20\nadvance 1\n";
 const std::string kOpenSocial = "tap id:bottomHud.socialButton\nwait view SocialPopUp within 10\nadvance 1\n";
+// A scene played to its result panel: every listed object found.
+const std::string kToResultPanel = "scene-wait playing within 10\nadvance 1.5\n"
+                                   "tap-listed all every 1\nadvance 3\nwait view id:FinalScorePanel within 10\n"
+                                   "advance 3\n";
 const std::string kCloseSocial = "tap id:socialDone\nadvance 1\n";
 const std::string kLeaveEdit = "tap id:upgradeClose\nadvance 1\ngarden-press bar.homeButton\nadvance 1\n";
 const std::string kOpenUpgrade = "tap id:bottomHud.buildButton\nadvance 2\ntap id:drawer.edit\nadvance 1\n"
@@ -231,7 +235,8 @@ const std::string kOpenUpgrade = "tap id:bottomHud.buildButton\nadvance 2\ntap i
 const std::string kOpenNews = "tap id:bottomHud.newsButton\nwait state newspaper.open true within 5\nadvance 3.5\n"
                               "wait state dailyBonus.featured.0.side front within 20\nadvance 1\n";
 // The buttons that send, or spend beyond the store: the newspaper's featured buy, the daily bonus,
-// gifts, the invite by play ID, likes, the material request and the finish-all offer. Each sends
+// gifts, the invite by play ID, likes, the material request, the finish-all offer and the result
+// panel's replay. Each sends
 // once; those whose work is done once per thing get a new thing for each round.
 std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
 {
@@ -286,6 +291,18 @@ std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
                                "wait view layout:CompleteAllConstructionPopup within 2\n",
                 kSpots[round]);
         } });
+    buttons.push_back({ "replay", "", shown(session, "layout:FinalScorePanel/id:playAgainButton"),
+        [pad](int round) {
+            // The first round plays the scene from the garden (a phone's tile takes a tap to come
+            // forward and one to play); the others play what the last replay started, each to its
+            // result panel.
+            return (round == 0 ? std::string("select-panel 101\nadvance 1\n")
+                               + (pad ? "" : "tap id:tilePlay-1001\nadvance 1\n")
+                               + "tap id:tilePlay-1001\nadvance 0.5\ndialogue close within 20\n"
+                               : std::string())
+                + kToResultPanel;
+        },
+        kToResultPanel + "tap id:returnToGardenButton\nadvance 5\n" });
     for (PayingButton& button : buttons)
         button.leavesTheGarden = true;
     return buttons;
@@ -616,8 +633,9 @@ TEST_P(DoubleTapWalkTest, EveryPayingButtonDoesOneTapsWorkForTwoOrThreeTaps)
 }
 
 // Every button that sends or spends beyond the store (the newspaper's featured buy, the daily
-// bonus, gifts, the invite by play ID, likes, the material request, the finish-all offer), tapped
-// once, twice and three times 80 ms apart, calls the server and moves the ledger as one tap does.
+// bonus, gifts, the invite by play ID, likes, the material request, the finish-all offer, replay),
+// tapped once, twice and three times 80 ms apart, calls the server and moves the ledger as one tap
+// does.
 TEST_P(DoubleTapWalkTest, EverySendingButtonDoesOneTapsWorkForTwoOrThreeTaps)
 {
     auto outcome = session().runScript(fmt::format("server player cans\nserver clock {}\nstart\n"
