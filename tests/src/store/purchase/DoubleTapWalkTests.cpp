@@ -5,6 +5,7 @@
 
 #include "foundation/RunLoop.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
+#include "script/ViewSelector.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "services/LocalPurchaseStore.h"
@@ -103,6 +104,9 @@ struct PayingButton {
     std::string between = {};
     // Whether what its walk left open is put away after it (a store tab's rows share one opening).
     bool leavesTheGarden = false;
+    // A button there is one of for the day (the featured chapter, a free invite a day): one round of
+    // three taps, in which each call that tap makes reaches the server once.
+    bool single = false;
 };
 
 // A row of the store's table, scrolled into sight as a player's finger would (the phone shows
@@ -182,6 +186,24 @@ std::function<View*()> shown(GameSession& session, std::string selector)
     };
 }
 
+// The first control the selector finds that takes taps and is wholly in sight (an invited
+// player's tile keeps its button, disabled; a tile cut by the list's edge is passed over).
+std::function<View*()> firstTakingTaps(GameSession& session, std::string selector)
+{
+    return [&session, selector]() -> View* {
+        Window* window = session.context().window();
+        auto parsed = ViewSelector::parse(selector);
+        if (!window || !parsed)
+            return nullptr;
+        for (View* view : parsed->findAll(*window)) {
+            auto* control = dynamic_cast<Control*>(view);
+            if (control && control->isEnabled() && session.context().touchPointOf(*view, selector))
+                return view;
+        }
+        return nullptr;
+    };
+}
+
 std::shared_ptr<NewsPaperController> newspaper()
 {
     auto manager = NewsPaperManager::sharedInstanceIfMade();
@@ -235,9 +257,9 @@ const std::string kOpenUpgrade = "tap id:bottomHud.buildButton\nadvance 2\ntap i
 const std::string kOpenNews = "tap id:bottomHud.newsButton\nwait state newspaper.open true within 5\nadvance 3.5\n"
                               "wait state dailyBonus.featured.0.side front within 20\nadvance 1\n";
 // The buttons that send, or spend beyond the store: the newspaper's featured buy, the daily bonus,
-// gifts, the invite by play ID, likes, the material request, the finish-all offer and the result
-// panel's replay. Each sends
-// once; those whose work is done once per thing get a new thing for each round.
+// gifts, a free invite and the invite by play ID, likes, the material request, the finish-all
+// offer, the result panel's replay and the featured chapter's buy. Each sends once; those whose
+// work is done once per thing get a new thing for each round.
 std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
 {
     std::vector<PayingButton> buttons;
@@ -258,6 +280,12 @@ std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
                 "gifts pick 1\ngifts neighbour {}\nwait state gifts.sendEnabled true within 5\n", kNeighbours[round]);
         },
         kCloseSocial });
+    buttons.push_back({ "invite", kOpenSocial + "social tab 4\nadvance 1\n",
+        firstTakingTaps(session, "id:freeInvite.invite"), {}, kCloseSocial });
+    buttons.back().single = true;
+    buttons.push_back({ "the featured chapter's buy", "select-panel 102\nadvance 1\ntap id:featuredTab\nadvance 1\n",
+        shown(session, "id:adChapter.buy") });
+    buttons.back().single = true;
     buttons.push_back(
         { "invite by play ID", kOpenSocial + "social tab 4\nadvance 1\n", shown(session, "id:freeInvites.add"),
             [](int round) {
@@ -400,7 +428,9 @@ public:
         if (!button.open.empty())
             if (auto outcome = m_session.runScript(button.open); !outcome.ok())
                 return "opening " + button.name + ": " + outcome.message;
-        std::string verdict = button.anew ? checkAnew(button) : checkAgain(button, ways);
+        std::string verdict = button.single ? checkSingle(button)
+            : button.anew                   ? checkAnew(button)
+                                            : checkAgain(button, ways);
         if (!button.close.empty())
             if (auto outcome = m_session.runScript(button.close); !outcome.ok())
                 verdict += "closing " + button.name + ": " + outcome.message + "\n";
@@ -444,6 +474,20 @@ public:
             }
         }
         return verdict;
+    }
+
+    std::string checkSingle(const PayingButton& button)
+    {
+        std::string failure;
+        const Moved moved = round(button, 3, Way::TapsBeforeAnswers, failure);
+        if (!failure.empty())
+            return failure;
+        if (moved.calls.empty())
+            return button.name + ": three taps called nothing";
+        for (const auto& [name, count] : moved.calls)
+            if (count != 1)
+                return fmt::format("{}: 3 taps called {}", button.name, describe(moved.calls));
+        return "";
     }
 
     // The rounds of a button whose work is done once per thing, each on a new thing: the calls as
@@ -632,10 +676,9 @@ TEST_P(DoubleTapWalkTest, EveryPayingButtonDoesOneTapsWorkForTwoOrThreeTaps)
     }
 }
 
-// Every button that sends or spends beyond the store (the newspaper's featured buy, the daily
-// bonus, gifts, the invite by play ID, likes, the material request, the finish-all offer, replay),
-// tapped once, twice and three times 80 ms apart, calls the server and moves the ledger as one tap
-// does.
+// Every button that sends or spends beyond the store (featured items, the daily bonus, gifts,
+// invites, likes, the material request, the finish-all offer, replay), tapped once, twice and
+// three times 80 ms apart, calls the server and moves the ledger as one tap does.
 TEST_P(DoubleTapWalkTest, EverySendingButtonDoesOneTapsWorkForTwoOrThreeTaps)
 {
     auto outcome = session().runScript(fmt::format("server player cans\nserver clock {}\nstart\n"
@@ -705,6 +748,21 @@ TEST_P(DoubleTapWalkTest, APlantedButtonWithoutTheGuardFailsTheWalkAndAPlainButt
         unguarded.find("planted view: 2 taps called shop.buyItems +2, one tap shop.buyItems +1") != std::string::npos
         || unguarded.find("the bars and the server's record differ") != std::string::npos)
         << unguarded;
+    // The same, walked as a sending button is: a new thing under it each round, or one round of
+    // three taps where there is one thing.
+    PayingButton anew { "planted view", "", [&] { return planted.get(); },
+        [](int) { return std::string("advance 0.1\n"); } };
+    const std::string eachAnew = walk.check(anew);
+    EXPECT_TRUE(
+        eachAnew.find("planted view: 2 taps called shop.buyItems +2, one tap shop.buyItems +1") != std::string::npos
+        || eachAnew.find("the bars and the server's record differ") != std::string::npos)
+        << eachAnew;
+    PayingButton single { "planted view", "", [&] { return planted.get(); } };
+    single.single = true;
+    const std::string once = walk.check(single);
+    EXPECT_TRUE(once.find("planted view: 3 taps called shop.buyItems +3") != std::string::npos
+        || once.find("the bars and the server's record differ") != std::string::npos)
+        << once;
 }
 
 // The upgrade popup's button (the instant one when materials are short): a button a player
