@@ -257,8 +257,9 @@ const std::string kOpenUpgrade = "tap id:bottomHud.buildButton\nadvance 2\ntap i
 const std::string kOpenNews = "tap id:bottomHud.newsButton\nwait state newspaper.open true within 5\nadvance 3.5\n"
                               "wait state dailyBonus.featured.0.side front within 20\nadvance 1\n";
 // The buttons that send, or spend beyond the store: the newspaper's featured buy, the daily bonus,
-// gifts, a free invite and the invite by play ID, likes, the material request, the finish-all
-// offer, the result panel's replay and the featured chapter's buy. Each sends once; those whose
+// gifts, a free invite and the invite by play ID, likes, the material request, a missing
+// material's purchase, the finish-all offer, the result panel's replay and the featured chapter's
+// buy. Each sends once; those whose
 // work is done once per thing get a new thing for each round.
 std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
 {
@@ -300,17 +301,22 @@ std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
                     kNeighbours[round]);
         },
         kHome });
-    // The phones' pavilion stands where its upgrade button comes up above the screen's top: the
-    // request is walked on the iPad.
-    if (pad)
-        buttons.push_back({ "material request", kOpenUpgrade, shown(session, "id:materialGiftSend"),
-            [](int round) {
-                return fmt::format(
-                    "materials ask 2\nwait state materials.pictures 2 within 10\nmaterials neighbour {}\n"
-                    "advance 0.5\n",
-                    kNeighbours[round]);
-            },
-            "tap id:giftSentOk\nadvance 0.5\nmaterials back\nadvance 0.5\n" + kLeaveEdit });
+    // The pavilion's upgrade popup: on the iPad by the finger's way through the drawer's edit mode;
+    // on the phones, whose pavilion stands where its upgrade button comes up above the screen's
+    // top, opened as its marker opens it.
+    const std::string openUpgrade = pad ? kOpenUpgrade : "force-upgrade 1201\nadvance 1\n";
+    const std::string closeUpgrade = pad ? kLeaveEdit : "tap id:upgradeClose\nadvance 1\n";
+    // Bricks and timber short by two each: each round buys one for gold, the bricks first.
+    buttons.push_back({ "a missing material's purchase", openUpgrade,
+        firstTakingTaps(session, "layout:UpgradeBuildingPopUp/id:buyGold"),
+        [](int) { return std::string("advance 0.5\n"); }, closeUpgrade });
+    buttons.push_back({ "material request", openUpgrade, shown(session, "id:materialGiftSend"),
+        [](int round) {
+            return fmt::format("materials ask 2\nwait state materials.pictures 2 within 10\nmaterials neighbour {}\n"
+                               "advance 0.5\n",
+                kNeighbours[round]);
+        },
+        "tap id:giftSentOk\nadvance 0.5\nmaterials back\nadvance 0.5\n" + closeUpgrade });
     buttons.push_back({ "the finish-all offer", "",
         shown(session, "layout:CompleteAllConstructionPopup/id:submitButton"), [](int round) {
             return fmt::format("force-garden-mode create 1201\nadvance 1\ngarden-drag preview {}\n"
@@ -677,8 +683,8 @@ TEST_P(DoubleTapWalkTest, EveryPayingButtonDoesOneTapsWorkForTwoOrThreeTaps)
 }
 
 // Every button that sends or spends beyond the store (featured items, the daily bonus, gifts,
-// invites, likes, the material request, the finish-all offer, replay), tapped once, twice and
-// three times 80 ms apart, calls the server and moves the ledger as one tap does.
+// invites, likes, materials, the finish-all offer, replay), tapped once, twice and three times
+// 80 ms apart, calls the server and moves the ledger as one tap does.
 TEST_P(DoubleTapWalkTest, EverySendingButtonDoesOneTapsWorkForTwoOrThreeTaps)
 {
     auto outcome = session().runScript(fmt::format("server player cans\nserver clock {}\nstart\n"
