@@ -99,9 +99,6 @@ struct PayingButton {
     std::function<std::string(int round)> anew = {};
     // Script lines that put its screen away after the walk.
     std::string close = {};
-    // For a button tapped again as it stands: script lines between rounds (what a round's answer
-    // opened over it put away).
-    std::string between = {};
     // Whether what its walk left open is put away after it (a store tab's rows share one opening).
     bool leavesTheGarden = false;
     // A button there is one of for the day (the featured chapter, a free invite a day): one round of
@@ -259,14 +256,14 @@ const std::string kOpenNews = "tap id:bottomHud.newsButton\nwait state newspaper
 // The buttons that send, or spend beyond the store: the newspaper's featured buy, the daily bonus,
 // gifts, a free invite and the invite by play ID, likes, the material request, a missing
 // material's purchase, the finish-all offer, the result panel's replay and the featured chapter's
-// buy. Each sends once; those whose
-// work is done once per thing get a new thing for each round.
+// buy. Each sends once; those whose work is done once per thing get a new thing for each round.
 std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
 {
     std::vector<PayingButton> buttons;
     buttons.push_back({ "the newspaper's featured buy", kOpenNews, featuredDecorationBuy });
     buttons.push_back({ "the daily bonus's claim", kOpenNews, dailyBonusClaim, [](int round) {
-                           // Each round a day later: the return from the background opens the newspaper on it.
+                           // Each round a day later: the return from the background opens the
+                           // newspaper on it.
                            if (round == 0)
                                return std::string("wait state dailyBonus.ready true within 10\n");
                            return fmt::format("server clock {}\nbackground\nadvance 1\nforeground\n"
@@ -465,9 +462,6 @@ public:
             for (int taps : { 2, 3 }) {
                 if (way == Way::ClicksAnsweredBetween && (taps == 3 || !mouse))
                     continue;
-                if (!button.between.empty())
-                    if (auto outcome = m_session.runScript(button.between); !outcome.ok())
-                        return "between rounds of " + button.name + ": " + outcome.message;
                 const Moved more = round(button, taps, way, failure);
                 if (!failure.empty())
                     return failure;
@@ -507,8 +501,8 @@ public:
         for (const auto& popup : ViewManager::sharedInstance()->popupsOnScreen())
             before.push_back(popup->className());
         for (int taps : { 1, 2, 3 }) {
-            // What the last round opened (a collected bonus's popup, a level's) is put away as its
-            // own close buttons do.
+            // What the last round opened (a collected bonus's popup, a level's) is closed; the
+            // screens the walk opened stay.
             if (taps > 1) {
                 auto views = ViewManager::sharedInstance();
                 for (const auto& popup : views->popupsOnScreen())
