@@ -512,7 +512,11 @@ public:
             }
             if (auto outcome = m_session.runScript(button.anew(taps - 1)); !outcome.ok())
                 return fmt::format("bringing a new thing under {} for {} taps: {}", button.name, taps, outcome.message);
-            const Moved moved = round(button, taps, Way::TapsBeforeAnswers, failure);
+            // The triple tap with the server's answers let in between the taps: the second and
+            // third come after the first's work has ended.
+            const Way way = taps == 3 ? Way::TapsAnsweredBetween : Way::TapsBeforeAnswers;
+            const char* how = taps == 3 ? " (answered between)" : "";
+            const Moved moved = round(button, taps, way, failure);
             if (!failure.empty())
                 return failure;
             if (taps == 1) {
@@ -522,10 +526,10 @@ public:
                 continue;
             }
             if (moved.calls != once.calls)
-                verdict += fmt::format("{}: {} taps called {}, one tap {}\n", button.name, taps, describe(moved.calls),
-                    describe(once.calls));
+                verdict += fmt::format("{}: {} taps{} called {}, one tap {}\n", button.name, taps, how,
+                    describe(moved.calls), describe(once.calls));
             if (directions(moved.ledger) != directions(once.ledger))
-                verdict += fmt::format("{}: {} taps moved the ledger {}, one tap {}\n", button.name, taps,
+                verdict += fmt::format("{}: {} taps{} moved the ledger {}, one tap {}\n", button.name, taps, how,
                     describe(moved.ledger), describe(once.ledger));
         }
         return verdict;
