@@ -5,14 +5,21 @@
 
 #include "foundation/RunLoop.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
+#include "script/ViewSelector.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "services/LocalPurchaseStore.h"
 #include "shell/ViewManager.h"
+#include "store/DailyBonusController.h"
+#include "store/DailyBonusTile.h"
 #include "store/EnergyTile.h"
+#include "store/FeatureItemsController.h"
+#include "store/FeatureTile.h"
 #include "store/MonetizationTile.h"
 #include "store/MonetizationView.h"
 #include "store/NeedMoreCrystalPopup.h"
+#include "store/NewsPaperController.h"
+#include "store/NewsPaperManager.h"
 #include "store/NotEnoughEnergyPopUp.h"
 #include "store/PaymentTransactionObserver.h"
 #include "ui/Button.h"
@@ -48,6 +55,30 @@ struct Moved {
     Counts ledger;
 };
 
+// Which figures a round moved, and which way.
+Counts directions(const Counts& moved)
+{
+    Counts signs;
+    for (const auto& [name, change] : moved)
+        signs[name] = change > 0 ? 1 : -1;
+    return signs;
+}
+
+// A round that crossed a level has the level's rewards on top of the tap's work.
+bool crossedALevel(const Moved& a, const Moved& b)
+{
+    return a.ledger.count("level") || b.ledger.count("level");
+}
+
+// `moved` moved each figure one tap moved, the same way.
+bool movesAsOnce(const Counts& moved, const Counts& once)
+{
+    for (const auto& [name, change] : once)
+        if (!moved.count(name) || (moved.at(name) > 0) != (change > 0))
+            return false;
+    return true;
+}
+
 std::string describe(const Counts& counts)
 {
     std::string text;
@@ -62,6 +93,17 @@ struct PayingButton {
     std::string name;
     std::string open; // script lines that bring it on screen
     std::function<View*()> find;
+    // For a button whose work is done once per thing (a day's bonus, a neighbour's like, a running
+    // construction): the script lines that bring a new thing under it before round `round` (0: the
+    // single tap's, 1: the double tap's, 2: the triple tap's).
+    std::function<std::string(int round)> anew = {};
+    // Script lines that put its screen away after the walk.
+    std::string close = {};
+    // Whether what its walk left open is put away after it (a store tab's rows share one opening).
+    bool leavesTheGarden = false;
+    // A button there is one of for the day (the featured chapter, a free invite a day): one round of
+    // three taps, in which each call that tap makes reaches the server once.
+    bool single = false;
 };
 
 // A row of the store's table, scrolled into sight as a player's finger would (the phone shows
@@ -132,6 +174,171 @@ std::vector<PayingButton> payingButtons()
     return buttons;
 }
 
+// A control found by the script's selector among the views shown.
+std::function<View*()> shown(GameSession& session, std::string selector)
+{
+    return [&session, selector]() -> View* {
+        auto view = session.context().shownView(selector);
+        return view ? *view : nullptr;
+    };
+}
+
+// The first control the selector finds that takes taps and is wholly in sight (an invited
+// player's tile keeps its button, disabled; a tile cut by the list's edge is passed over).
+std::function<View*()> firstTakingTaps(GameSession& session, std::string selector)
+{
+    return [&session, selector]() -> View* {
+        Window* window = session.context().window();
+        auto parsed = ViewSelector::parse(selector);
+        if (!window || !parsed)
+            return nullptr;
+        for (View* view : parsed->findAll(*window)) {
+            auto* control = dynamic_cast<Control*>(view);
+            if (control && control->isEnabled() && session.context().touchPointOf(*view, selector))
+                return view;
+        }
+        return nullptr;
+    };
+}
+
+std::shared_ptr<NewsPaperController> newspaper()
+{
+    auto manager = NewsPaperManager::sharedInstanceIfMade();
+    return manager ? manager->newsPaper() : nullptr;
+}
+
+// The newspaper's first featured decoration, its face's buy button.
+View* featuredDecorationBuy()
+{
+    auto paper = newspaper();
+    if (!paper || !paper->featureItemsController)
+        return nullptr;
+    const auto& rows = paper->featureItemsController->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].decoration)
+            if (auto tile = paper->featureItemsController->tileAt(i); tile && tile->frontShowing())
+                return tile->fTileBuyButton.get();
+    return nullptr;
+}
+
+// The daily bonus's claim: the button of the day that can be collected.
+View* dailyBonusClaim()
+{
+    auto paper = newspaper();
+    if (!paper || !paper->dailyBonusController)
+        return nullptr;
+    for (const auto& tile : paper->dailyBonusController->dailyBonusTiles)
+        if (tile && tile->getBonusButton && !tile->getBonusButton->isHidden() && tile->getBonusButton->isEnabled())
+            return tile->getBonusButton.get();
+    return nullptr;
+}
+
+// The server's day the sending walk starts on, and the neighbours of the demo player, one for each
+// round of a button that does its work once per neighbour.
+constexpr long long kWalkDay = 1400000000;
+const char* const kNeighbours[] = { "10002", "10003", "10004" };
+// Free spots of the demo garden, one for a new pavilion each round.
+const char* const kSpots[] = { "7 7", "4 7", "7 4" };
+
+const std::string kHome = "tap bottomHud.backButton\nwait state visit.ownership 60001 within 20\nadvance 1\n";
+const std::string kOpenSocial = "tap id:bottomHud.socialButton\nwait view SocialPopUp within 10\nadvance 1\n";
+// A scene played to its result panel: every listed object found.
+const std::string kToResultPanel = "scene-wait playing within 10\nadvance 1.5\n"
+                                   "tap-listed all every 1\nadvance 3\nwait view id:FinalScorePanel within 10\n"
+                                   "advance 3\n";
+const std::string kCloseSocial = "tap id:socialDone\nadvance 1\n";
+const std::string kLeaveEdit = "tap id:upgradeClose\nadvance 1\ngarden-press bar.homeButton\nadvance 1\n";
+const std::string kOpenUpgrade = "tap id:bottomHud.buildButton\nadvance 2\ntap id:drawer.edit\nadvance 1\n"
+                                 "garden-tap 2 2\nadvance 0.5\ntap id:upgradeButton\n"
+                                 "wait view id:UpgradeBuildingPopUp within 10\nadvance 1\n";
+const std::string kOpenNews = "tap id:bottomHud.newsButton\nwait state newspaper.open true within 5\nadvance 3.5\n"
+                              "wait state dailyBonus.featured.0.side front within 20\nadvance 1\n";
+// The buttons that send, or spend beyond the store: the newspaper's featured buy, the daily bonus,
+// gifts, a free invite and the invite by play ID, likes, the material request, a missing
+// material's purchase, the finish-all offer, the result panel's replay and the featured chapter's
+// buy. Each sends once; those whose work is done once per thing get a new thing for each round.
+std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
+{
+    std::vector<PayingButton> buttons;
+    buttons.push_back({ "the newspaper's featured buy", kOpenNews, featuredDecorationBuy });
+    buttons.push_back({ "the daily bonus's claim", kOpenNews, dailyBonusClaim, [](int round) {
+                           // Each round a day later: the return from the background opens the
+                           // newspaper on it.
+                           if (round == 0)
+                               return std::string("wait state dailyBonus.ready true within 10\n");
+                           return fmt::format("server clock {}\nbackground\nadvance 1\nforeground\n"
+                                              "wait state newspaper.open true within 10\nadvance 3.5\n"
+                                              "wait state dailyBonus.ready true within 10\nadvance 1\n",
+                               kWalkDay + round * 86400);
+                       } });
+    buttons.push_back({ "gift sending", kOpenSocial + "social tab 8\nwait state gifts.open true within 20\nadvance 1\n",
+        shown(session, "id:giftSend"),
+        [](int round) {
+            return fmt::format(
+                "gifts pick 1\ngifts neighbour {}\nwait state gifts.sendEnabled true within 5\n", kNeighbours[round]);
+        },
+        kCloseSocial });
+    buttons.push_back({ "invite", kOpenSocial + "social tab 4\nadvance 1\n",
+        firstTakingTaps(session, "id:freeInvite.invite"), {}, kCloseSocial });
+    buttons.back().single = true;
+    buttons.push_back({ "the featured chapter's buy", "select-panel 102\nadvance 1\ntap id:featuredTab\nadvance 1\n",
+        shown(session, "id:adChapter.buy") });
+    buttons.back().single = true;
+    buttons.push_back(
+        { "invite by play ID", kOpenSocial + "social tab 4\nadvance 1\n", shown(session, "id:freeInvites.add"),
+            [](int round) {
+                return fmt::format("tap id:freeInvites.field\nsocial type TS{}\nadvance 0.5\n", kNeighbours[round]);
+            },
+            kCloseSocial });
+    buttons.push_back({ "like", "", shown(session, "id:visitBanner.like"),
+        [](int round) {
+            return (round > 0 ? kHome : std::string())
+                + fmt::format("visit {} 2\nwait state visit.ownership 60002 within 20\nadvance 1\n"
+                              "tap visitReward.ok\nadvance 0.5\n",
+                    kNeighbours[round]);
+        },
+        kHome });
+    // The pavilion's upgrade popup: on the iPad by the finger's way through the drawer's edit mode;
+    // on the phones, whose pavilion stands where its upgrade button comes up above the screen's
+    // top, opened as its marker opens it.
+    const std::string openUpgrade = pad ? kOpenUpgrade : "force-upgrade 1201\nadvance 1\n";
+    const std::string closeUpgrade = pad ? kLeaveEdit : "tap id:upgradeClose\nadvance 1\n";
+    // Bricks and timber short by two each: each round buys one for gold, the bricks first.
+    buttons.push_back({ "a missing material's purchase", openUpgrade,
+        firstTakingTaps(session, "layout:UpgradeBuildingPopUp/id:buyGold"),
+        [](int) { return std::string("advance 0.5\n"); }, closeUpgrade });
+    buttons.push_back({ "material request", openUpgrade, shown(session, "id:materialGiftSend"),
+        [](int round) {
+            return fmt::format("materials ask 2\nwait state materials.pictures 2 within 10\nmaterials neighbour {}\n"
+                               "advance 0.5\n",
+                kNeighbours[round]);
+        },
+        "tap id:giftSentOk\nadvance 0.5\nmaterials back\nadvance 0.5\n" + closeUpgrade });
+    buttons.push_back({ "the finish-all offer", "",
+        shown(session, "layout:CompleteAllConstructionPopup/id:submitButton"), [](int round) {
+            return fmt::format("force-garden-mode create 1201\nadvance 1\ngarden-drag preview {}\n"
+                               "garden-press placement.acceptButton\nwait notification activateIsoLayer within 20\n"
+                               "advance 0.5\ngarden-press placement.cancelButton\nadvance 1\nfinish-all-offer\n"
+                               "wait view layout:CompleteAllConstructionPopup within 2\n",
+                kSpots[round]);
+        } });
+    buttons.push_back({ "replay", "", shown(session, "layout:FinalScorePanel/id:playAgainButton"),
+        [pad](int round) {
+            // The first round plays the scene from the garden (a phone's tile takes a tap to come
+            // forward and one to play); the others play what the last replay started, each to its
+            // result panel.
+            return (round == 0 ? std::string("select-panel 101\nadvance 1\n")
+                               + (pad ? "" : "tap id:tilePlay-1001\nadvance 1\n")
+                               + "tap id:tilePlay-1001\nadvance 0.5\ndialogue close within 20\n"
+                               : std::string())
+                + kToResultPanel;
+        },
+        kToResultPanel + "tap id:returnToGardenButton\nadvance 5\n" });
+    for (PayingButton& button : buttons)
+        button.leavesTheGarden = true;
+    return buttons;
+}
+
 // The walk on one device's game session against the local server.
 class DoubleTapWalk {
 public:
@@ -171,6 +378,7 @@ public:
             failure = button.name + " is not on screen";
             return moved;
         }
+        putAwayOver(*control);
         const Counts ledgerBefore = ledger(failure);
         const std::size_t logBefore = logSize();
         auto point = m_session.context().touchPointOf(*control, button.name);
@@ -223,6 +431,23 @@ public:
         if (!button.open.empty())
             if (auto outcome = m_session.runScript(button.open); !outcome.ok())
                 return "opening " + button.name + ": " + outcome.message;
+        std::string verdict = button.single ? checkSingle(button)
+            : button.anew                   ? checkAnew(button)
+                                            : checkAgain(button, ways);
+        if (!button.close.empty())
+            if (auto outcome = m_session.runScript(button.close); !outcome.ok())
+                verdict += "closing " + button.name + ": " + outcome.message + "\n";
+        // The next button's walk starts on the bare garden.
+        if (button.leavesTheGarden) {
+            ViewManager::sharedInstance()->closeShownPopups();
+            m_session.context().advance(1);
+        }
+        return verdict;
+    }
+
+    // The rounds of a button tapped again as it stands.
+    std::string checkAgain(const PayingButton& button, int ways)
+    {
         std::string failure;
         const Moved once = round(button, 1, Way::TapsBeforeAnswers, failure);
         if (!failure.empty())
@@ -243,10 +468,69 @@ public:
                 if (more.calls != once.calls)
                     verdict += fmt::format("{}: {} taps{} called {}, one tap {}\n", button.name, taps, how,
                         describe(more.calls), describe(once.calls));
-                if (more.ledger != once.ledger)
+                if (crossedALevel(more, once) ? !movesAsOnce(more.ledger, once.ledger) : more.ledger != once.ledger)
                     verdict += fmt::format("{}: {} taps{} moved the ledger {}, one tap {}\n", button.name, taps, how,
                         describe(more.ledger), describe(once.ledger));
             }
+        }
+        return verdict;
+    }
+
+    std::string checkSingle(const PayingButton& button)
+    {
+        std::string failure;
+        const Moved moved = round(button, 3, Way::TapsBeforeAnswers, failure);
+        if (!failure.empty())
+            return failure;
+        if (moved.calls.empty())
+            return button.name + ": three taps called nothing";
+        for (const auto& [name, count] : moved.calls)
+            if (count != 1)
+                return fmt::format("{}: 3 taps called {}", button.name, describe(moved.calls));
+        return "";
+    }
+
+    // The rounds of a button whose work is done once per thing, each on a new thing: the calls as
+    // one tap's; the ledger's figures moved the same way (a later day's bonus is larger).
+    std::string checkAnew(const PayingButton& button)
+    {
+        std::string failure;
+        Moved once;
+        std::string verdict;
+        std::vector<std::string> before;
+        for (const auto& popup : ViewManager::sharedInstance()->popupsOnScreen())
+            before.push_back(popup->className());
+        for (int taps : { 1, 2, 3 }) {
+            // What the last round opened (a collected bonus's popup, a level's) is closed; the
+            // screens the walk opened stay.
+            if (taps > 1) {
+                auto views = ViewManager::sharedInstance();
+                for (const auto& popup : views->popupsOnScreen())
+                    if (!std::count(before.begin(), before.end(), popup->className()))
+                        views->closePopup(popup->className());
+                m_session.context().advance(1);
+            }
+            if (auto outcome = m_session.runScript(button.anew(taps - 1)); !outcome.ok())
+                return fmt::format("bringing a new thing under {} for {} taps: {}", button.name, taps, outcome.message);
+            // The triple tap with the server's answers let in between the taps: the second and
+            // third come after the first's work has ended.
+            const Way way = taps == 3 ? Way::TapsAnsweredBetween : Way::TapsBeforeAnswers;
+            const char* how = taps == 3 ? " (answered between)" : "";
+            const Moved moved = round(button, taps, way, failure);
+            if (!failure.empty())
+                return failure;
+            if (taps == 1) {
+                once = moved;
+                if (once.calls.empty())
+                    return button.name + ": one tap called nothing";
+                continue;
+            }
+            if (moved.calls != once.calls)
+                verdict += fmt::format("{}: {} taps{} called {}, one tap {}\n", button.name, taps, how,
+                    describe(moved.calls), describe(once.calls));
+            if (directions(moved.ledger) != directions(once.ledger))
+                verdict += fmt::format("{}: {} taps{} moved the ledger {}, one tap {}\n", button.name, taps, how,
+                    describe(moved.ledger), describe(once.ledger));
         }
         return verdict;
     }
@@ -261,6 +545,32 @@ public:
     }
 
 private:
+    // What the last round's answer opened over `control` (a bought item's popup, a collected
+    // bonus's) put away as a player would, by its OK or close button.
+    void putAwayOver(View& control)
+    {
+        auto views = ViewManager::sharedInstance();
+        Window* window = m_session.context().window();
+        for (int i = 0; i < 6 && views && window && !m_session.context().touchPointOf(control, "the button"); ++i) {
+            View* hit = window->hitTest(control.convertPointTo(control.bounds().center(), nullptr));
+            std::shared_ptr<BasePanel> over;
+            for (const auto& popup : views->popupsOnScreen())
+                if (popup->view() && hit && hit->isDescendantOf(popup->view().get())
+                    && !control.isDescendantOf(popup->view().get()))
+                    over = popup;
+            if (!over)
+                return;
+            View* button = nullptr;
+            for (const char* id : { "okButton", "closeButton" })
+                if (auto found = m_session.context().shownView("layout:" + over->className() + "/id:" + id);
+                    !button && found)
+                    button = *found;
+            if (!button || !m_session.context().tapView(button, over->className() + "'s button"))
+                views->closePopup(over->className());
+            m_session.context().advance(1);
+        }
+    }
+
     void settle()
     {
         // The answers' follow-ups (a reloaded table, a credited receipt), and a double tap's interval
@@ -370,6 +680,29 @@ TEST_P(DoubleTapWalkTest, EveryPayingButtonDoesOneTapsWorkForTwoOrThreeTaps)
     }
 }
 
+// Every button that sends or spends beyond the store (featured items, the daily bonus, gifts,
+// invites, likes, materials, the finish-all offer, replay), tapped once, twice and three times
+// 80 ms apart, calls the server and moves the ledger as one tap does.
+TEST_P(DoubleTapWalkTest, EverySendingButtonDoesOneTapsWorkForTwoOrThreeTaps)
+{
+    auto outcome = session().runScript(fmt::format("server player cans\nserver clock {}\nstart\n"
+                                                   "wait notification system_ready\nclose-start-popups\nadvance 2\n",
+        kWalkDay));
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    // What they spend is more gold than the player has: a gold pack first.
+    auto bought = session().runScript(kOpenGold
+        + "store next purchased\nstore buy 5\nadvance 3\ntap id:store.tab.exchangeButton\nadvance 1\n"
+          "store exchange 3\nadvance 3\ntap id:closeButton\nadvance 1\n");
+    ASSERT_TRUE(bought.ok()) << bought.message;
+    DoubleTapWalk walk(session(), server());
+    walk.mouse = GetParam().mouse;
+    walk.learnBackground();
+    for (const PayingButton& button : sendingButtons(session(), std::string(GetParam().device) == "ipad")) {
+        SCOPED_TRACE(button.name);
+        EXPECT_EQ(walk.check(button), "");
+    }
+}
+
 // A paying control made the way the next one would be (a plain button whose action starts a
 // server call) is held by the toolkit without a word of its own; one that takes touches by hand
 // outside the controls' path is not, and the walk names it.
@@ -419,6 +752,21 @@ TEST_P(DoubleTapWalkTest, APlantedButtonWithoutTheGuardFailsTheWalkAndAPlainButt
         unguarded.find("planted view: 2 taps called shop.buyItems +2, one tap shop.buyItems +1") != std::string::npos
         || unguarded.find("the bars and the server's record differ") != std::string::npos)
         << unguarded;
+    // The same, walked as a sending button is: a new thing under it each round, or one round of
+    // three taps where there is one thing.
+    PayingButton anew { "planted view", "", [&] { return planted.get(); },
+        [](int) { return std::string("advance 0.1\n"); } };
+    const std::string eachAnew = walk.check(anew);
+    EXPECT_TRUE(
+        eachAnew.find("planted view: 2 taps called shop.buyItems +2, one tap shop.buyItems +1") != std::string::npos
+        || eachAnew.find("the bars and the server's record differ") != std::string::npos)
+        << eachAnew;
+    PayingButton single { "planted view", "", [&] { return planted.get(); } };
+    single.single = true;
+    const std::string once = walk.check(single);
+    EXPECT_TRUE(once.find("planted view: 3 taps called shop.buyItems +3") != std::string::npos
+        || once.find("the bars and the server's record differ") != std::string::npos)
+        << once;
 }
 
 // The upgrade popup's button (the instant one when materials are short): a button a player
