@@ -924,7 +924,8 @@ struct GalleryRun {
 
 const std::vector<std::pair<std::string, std::string>> kPhoneTile
     = { { "tap id:tilePlay-1001\n", "tap id:tilePlay-1001\nadvance 1\ntap id:tilePlay-1001\n" },
-          { "tap id:tilePlay-1301\n", "tap id:tilePlay-1301\nadvance 1\ntap id:tilePlay-1301\n" } };
+          { "tap id:tilePlay-1301\n", "tap id:tilePlay-1301\nadvance 1\ntap id:tilePlay-1301\n" },
+          { "tap id:tilePlay-1002\n", "tap id:tilePlay-1002\nadvance 1\ntap id:tilePlay-1002\n" } };
 
 // A phone's free-gold page covers the whole screen, the store's close button too: its own closes it.
 const std::vector<std::pair<std::string, std::string>> kPhoneFreeGold
@@ -940,12 +941,12 @@ class GalleryTest : public ExecutableTest, public ::testing::WithParamInterface<
 
 TEST(GalleryLatin, TheAllowedLatinIsOnlyWhatAChinesePlayerReadsAsItIs)
 {
-    for (const char* fine :
-        { "扩建 11X11", "等级 0 x1", "X3", "下一点体力：4分54秒", "VS", "×", "i", "TS10001", "登入 Facebook" })
+    for (const char* fine : { "扩建 11X11", "等级 0 x1", "X3", "2X 连击", "下一点体力：4分54秒", "VS", "×", "i",
+             "TS10001", "登入 Facebook" })
         EXPECT_EQ(ScreenChecks::latin(fine), "") << fine;
     for (const char* english :
         { "Buy", "Unlock", "Dec 15, 2026", "4024 days", "5 Crystals for 8", "XP", "Expires in 3d", "Offer Expired.",
-            "4m 54s", "30s", "Get 50", "Replay for 6     and 3", "元宵灯会.", "X", " x " })
+            "4m 54s", "30s", "Get 50", "Replay for 6     and 3", "元宵灯会.", "X", " x ", "2Xs", "X 连击" })
         EXPECT_NE(ScreenChecks::latin(english), "") << english;
 }
 
@@ -1036,6 +1037,14 @@ TEST(ScreenChecksPlants, EachCheckFailsOnItsPlantAndOnlyThere)
         { "two buttons overlapping", "zh_cn", false, J::array(),
             J::array({ { { "button", "Button id:a" }, { "frame", { 0, 0, 40, 20 } }, { "inside", true } },
                 { { "button", "Button id:b" }, { "frame", { 30, 10, 40, 20 } }, { "inside", true } } }),
+            "button" },
+        { "a quest's icon and its own banner", "zh_cn", false, J::array(),
+            J::array({ { { "button", "Button id:questIcon-1" }, { "frame", { 30, 130, 80, 80 } }, { "inside", true } },
+                { { "button", "Button id:tapMe-1" }, { "frame", { 105, 143, 172, 74 } }, { "inside", true } } }),
+            "" },
+        { "a quest's icon and another quest's banner", "zh_cn", false, J::array(),
+            J::array({ { { "button", "Button id:questIcon-3" }, { "frame", { 30, 130, 80, 80 } }, { "inside", true } },
+                { { "button", "Button id:tapMe-1" }, { "frame", { 105, 143, 172, 74 } }, { "inside", true } } }),
             "button" },
         { "a button inside another", "zh_cn", false, J::array(),
             J::array({ { { "button", "Button id:a" }, { "frame", { 0, 0, 40, 20 } }, { "inside", true } },

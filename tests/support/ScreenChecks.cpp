@@ -25,13 +25,14 @@ const std::set<std::string>& nameViews()
 }
 
 // What is left of a text once the Latin a Chinese player reads as it is is taken out: counts
-// and sizes ("x3", "11X11"), "VS", the info glyph, the game's name, play IDs and "Facebook". A
-// close button's glyph is the edition's "×": a Latin "X" alone is a Latin word.
+// and sizes ("x3", "11X11", a combo's "2X"), "VS", the info glyph, the game's name, play IDs and
+// "Facebook". A close button's glyph is the edition's "×": a Latin "X" alone is a Latin word.
 std::string withoutAllowedLatin(std::string text)
 {
     static const std::regex allowed[] = {
         std::regex(R"(\d+\s*[xX]\s*\d+)"),
         std::regex(R"([xX]\s*\d+)"),
+        std::regex(R"(\b\d+[xX]\b)"),
         std::regex(R"(\bVS\b)"),
         std::regex(R"(\bTessaly\b)"),
         std::regex(R"(\bTS\d+\b)"),
@@ -218,10 +219,21 @@ std::vector<std::string> ScreenChecks::faults(const nlohmann::json& texts, const
         if (std::string why = misplaced(button); !why.empty())
             found.push_back("button: " + name(button) + " " + why);
     }
+    // A quest's tap-me banner starts a few points inside its icon, as the quest bar lays them out,
+    // and either opens that quest: for a finger they are one control.
+    const auto oneQuest = [](const nlohmann::json& a, const nlohmann::json& b) {
+        static const std::regex icon(R"(id:questIcon-(\w+))"), banner(R"(id:tapMe-(\w+))");
+        std::smatch ia, ib;
+        const std::string na = a.value("button", ""), nb = b.value("button", "");
+        return (std::regex_search(na, ia, icon) && std::regex_search(nb, ib, banner) && ia[1] == ib[1])
+            || (std::regex_search(na, ia, banner) && std::regex_search(nb, ib, icon) && ia[1] == ib[1]);
+    };
     // Two buttons that overlap without one holding the other (a tile and its buy button): a
     // finger meant for one may land on the other.
     for (std::size_t i = 0; i < buttons.size(); ++i)
         for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+            if (oneQuest(buttons[i], buttons[j]))
+                continue;
             const auto& a = buttons[i]["frame"];
             const auto& b = buttons[j]["frame"];
             const double ax = a[0], ay = a[1], aw = a[2], ah = a[3], bx = b[0], by = b[1], bw = b[2], bh = b[3];

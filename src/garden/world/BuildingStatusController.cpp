@@ -163,6 +163,8 @@ void BuildingStatusController::showPopoverinView(BuildingView* buildingView)
     }
     placeAboveAnchor(*popover, buildingView->getPopoverAnchorX(), buildingView->getPopoverAnchorY());
     viewToAdd->addSubview(popover);
+    // A wonder at the garden's side would open it past the screen's edge, its button out of reach.
+    keepInsideScreen(*popover);
     m_host.bringHUDsToFront();
     // A building on the top rows would open it under the top bar and the garden's name.
     keepTextsClearOfTheBars(*popover);

@@ -248,6 +248,26 @@ void StatusBubbleOnScreen::expectTextsClearOfTheTopBar()
                 << piece.x() << "," << piece.y() << " " << piece.size.width << "x" << piece.size.height;
 }
 
+// The great wall placed from the inventory at the garden's right side, where its bubble's anchor
+// lies near the screen's edge on a phone: the bubble stays inside the screen and its button, which
+// asks for the wonder's popup, is where a finger reaches it.
+TEST_P(StatusBubbleOnScreen, AWondersBubbleAtTheGardensSideStaysInsideTheScreen)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("close-start-popups\nadvance 1\nforce-garden-mode inventory 1301\nadvance 1\ngarden-drag preview 7 0\n"
+         "advance 0.5\ngarden-press placement.acceptButton\nwait notification activateIsoLayer within 20\n"
+         "advance 1\ntap id:modeHomeButton\nadvance 1\ngarden-tap 8 1\nwait view id:BuildingStatus within 2\n"
+         "advance 0.5\n");
+    View& screen = session().host().window();
+    View* bubble = screen.viewWithAccessibilityIdentifier("BuildingStatus");
+    ASSERT_NE(bubble, nullptr);
+    const Rect onScreen = bubble->convertRectTo(bubble->bounds(), &screen).insetBy(0.5, 0.5);
+    EXPECT_TRUE(screen.bounds().intersection(onScreen) == onScreen)
+        << "the bubble at " << onScreen.x() << "," << onScreen.y() << " " << onScreen.size.width << "x"
+        << onScreen.size.height;
+    expectControlsReachable(*bubble, screen, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, StatusBubbleOnScreen, ::testing::Values("ipad", "phone1x", "phone"),
     [](const auto& info) { return std::string(info.param); });
 
