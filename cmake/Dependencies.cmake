@@ -24,6 +24,8 @@ pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+# The X server's test extension: the window tests click the game's window as a desktop's mouse does.
+pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET xtst x11)
 
 # The web view's HTML engine. Debian's package has no CMake file for its shared library that names
 # the headers, so it is found by hand.

@@ -99,6 +99,10 @@ bool WindowHost::pumpEvents()
             app.enterForeground();
             break;
         case InputEvent::Kind::Exposed: m_showAgain = true; break;
+        case InputEvent::Kind::MouseUp:
+            m_mapper->handle(event);
+            ++m_clicksTaken;
+            break;
         default: m_mapper->handle(event); break;
         }
     }

@@ -49,6 +49,9 @@ public:
     bool pumpEvents();
     // Told after a poll that brought input (the game's frames come back to full rate at once).
     void setInputObserver(std::function<void()> observer) { m_inputObserver = std::move(observer); }
+    // The left button's releases the driver reported so far: each click (or drag) the window
+    // system brought, once the game has taken all of it.
+    std::uint64_t clicksTaken() const { return m_clicksTaken; }
     bool quitRequested() const { return m_quit; }
     Status writePng(const std::filesystem::path& path) const { return m_compositor.writePng(path); }
     // The picture as the window shows it, read back from the window after the last present; the
@@ -87,6 +90,7 @@ private:
     TimerRef m_beatDue;
     std::function<void(Timer&)> m_beatCall;
     std::function<void()> m_inputObserver;
+    std::uint64_t m_clicksTaken = 0;
     std::uint64_t m_framesComposed = 0;
     std::uint64_t m_pixelsComposed = 0;
     // What the last composed frame showed: the tree's change count and the garden frame's serial.

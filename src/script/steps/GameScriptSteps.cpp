@@ -13,6 +13,7 @@
 #include "script/ScriptJson.h"
 #include "script/ScriptPlayer.h"
 #include "script/ServerCallSteps.h"
+#include "script/StepWords.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "ui/Button.h"
@@ -20,6 +21,8 @@
 #include "window/WindowHost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace tessaly {
@@ -100,6 +103,40 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     player.registry().add("foreground", { "foreground", noWords, lifeCycle(&Application::enterForeground) });
     player.registry().add(
         "memory-warning", { "memory-warning", noWords, lifeCycle(&Application::receiveMemoryWarning) });
+
+    // Clicks that come from outside the script (the desktop's mouse, another program's input on
+    // the window's display) reach the game at real times of their own: the clock stands still
+    // while they are awaited, so each lands at the same moment of the game in every run, and
+    // the replies their work asks for are let in meanwhile. Real time only guards a hang.
+    player.registry().add("click-wait",
+        { "click-wait CLICKS",
+            [](const ScriptCommand& c) {
+                return c.args.size() == 1 && StepWords::wholeNumber(c.args[0]).value_or(0) > 0
+                    ? Status()
+                    : Status::failure("waits for a number of clicks the window took, 1 or more");
+            },
+            [host](ScriptContext& context, const ScriptCommand& c) {
+                if (!host)
+                    return Status::failure("there is no window to click");
+                const auto wanted = static_cast<std::uint64_t>(*StepWords::wholeNumber(c.args[0]));
+                const auto start = std::chrono::steady_clock::now();
+                while (true) {
+                    // The window's input is taken here as well as in a shown frame: a click comes in
+                    // at once, and in a window without frames too.
+                    const bool open = host->pumpEvents();
+                    context.pump();
+                    if (host->clicksTaken() >= wanted)
+                        return Status();
+                    if (!open || context.isStopped())
+                        return Status::failure("the window closed before its click " + c.args[0]);
+                    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                        > context.realTimeoutSeconds)
+                        return Status::failure("the window took " + std::to_string(host->clicksTaken())
+                            + " clicks, not " + c.args[0] + ", within "
+                            + std::to_string(std::lround(context.realTimeoutSeconds)) + " s of real time");
+                    context.loop().runOnce(0.005);
+                }
+            } });
 
     // The generic popup on screen, answered by its button: "popup-button main" (or close, left,
     // right, tell, preview). A hidden button cannot be pressed, as by hand.

@@ -15,7 +15,8 @@ class WindowHost;
 
 // What a script has once it drives the game: the "start" step that launches the application, the
 // life cycle ("background", "foreground", "memory-warning"), the process's memory ("memory"), the
-// picture of the window composed over the garden, the local server of the environment, and the
+// wait for clicks of the window system ("click-wait"), the picture of the window composed over the
+// garden, the local server of the environment, and the
 // game's members of "state" ("ready", "progress", "framesDrawn", "gardenSettled", "popups",
 // "queuedPopups").
 class GameScriptSteps {

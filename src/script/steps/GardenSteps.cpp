@@ -13,6 +13,7 @@
 #include "isoEngine/building/BuildingView.h"
 #include "isoEngine/grid/GridControllerManager.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptJson.h"
 #include "script/ScriptPlayer.h"
 #include "script/StepWords.h"
 #include "server/modelInterface/GameModel.h"
@@ -332,6 +333,20 @@ void GardenSteps::attach(ScriptPlayer& player)
                     return Status::failure(!w ? w.error() : p.error());
                 SyntheticTouches(**w).tap(*p);
                 context.pump();
+                return Status();
+            } });
+    // Where a finger of the garden-tap step would touch the cell (window points), printed as a
+    // JSON line: a click from outside the script (the window system's pointer) aims there.
+    registry.add("garden-point",
+        { "garden-point X Z", [](const ScriptCommand& c) { return numbers(c, 2, "a grid cell X Z"); },
+            [](ScriptContext& context, const ScriptCommand& c) {
+                context.pump();
+                auto p = cellPoint(number(c, 0), number(c, 1));
+                if (!p)
+                    return Status::failure(p.error());
+                context.out() << ScriptJson::line(Value::dictionary({ { "line", c.line },
+                    { "point", Value::array({ Value(std::round(p->x)), Value(std::round(p->y)) }) } }))
+                              << std::endl;
                 return Status();
             } });
     registry.add("garden-drag",

@@ -15,6 +15,8 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 
+#include <cmath>
+
 namespace tessaly {
 
 namespace {
@@ -50,6 +52,13 @@ Value storeState()
         for (const auto& tile : panel->_pTiles) {
             Value row = Value::dictionary({ { "kind", Value(tile->cellIdentifier) },
                 { "enabled", tile->buyButton && tile->buyButton->isEnabled() } });
+            // Where a pointer of the window system would click it: its frame in window points.
+            if (tile->buyButton) {
+                const Rect frame = tile->buyButton->convertRectTo(tile->buyButton->bounds(), nullptr);
+                row.set("button",
+                    Value::array({ Value(std::round(frame.origin.x)), Value(std::round(frame.origin.y)),
+                        Value(std::round(frame.size.width)), Value(std::round(frame.size.height)) }));
+            }
             if (tile->cellIdentifier == MonetizationTile::kBuyTile && tile->purchaseText)
                 row.set("text", tile->purchaseText->text());
             else if (tile->exchangeText1 && tile->exchangeText2)
