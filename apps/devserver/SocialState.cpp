@@ -246,6 +246,7 @@ void SocialState::restore(const Value& saved)
         const auto keyed
             = [&](const char* key) { return saved[key].isKeyed() ? saved[key].deepCopy() : Value::dictionary(); };
         m_inbox = list("inbox");
+        shareSenders(m_inbox);
         m_giftCatalogues = keyed("giftCatalogues");
         m_challengesReceived = list("challengesReceived");
         m_challengesSent = list("challengesSent");

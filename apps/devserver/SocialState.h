@@ -106,6 +106,8 @@ public:
 
 private:
     Value replyLocked() const;
+    // Lets the requests of one sender hold one record of it where their records are equal.
+    static void shareSenders(Value& inbox);
     void noteChange() { m_changes.fetch_add(1, std::memory_order_acq_rel); }
 
     std::atomic<std::uint64_t> m_changes { 0 };

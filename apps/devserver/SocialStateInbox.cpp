@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
+#include <map>
 
 namespace tessaly::devserver {
 
@@ -49,6 +50,22 @@ void addCounter(PlayerState& player, const char* key, std::int64_t change)
 
 } // namespace
 
+void SocialState::shareSenders(Value& inbox)
+{
+    // A neighbour's requests carry one sender record between them: the reply then sends it once
+    // and refers back to it, and the game decodes one record a neighbour instead of one a request.
+    std::map<std::string, Value> senders;
+    for (Value& request : inbox.mutableItems()) {
+        const Value& sender = request["sender"];
+        const std::string uid = stringValueOf(sender["uid"]);
+        if (!sender.isKeyed() || uid.empty())
+            continue;
+        auto [kept, added] = senders.try_emplace(uid, sender);
+        if (!added && kept->second.identity() != sender.identity() && kept->second == sender)
+            request.set("sender", kept->second);
+    }
+}
+
 void SocialState::seedInbox(const Value& requestsFixture, const Value& gardensFixture)
 {
     std::lock_guard lock(m_mutex);
@@ -62,6 +79,7 @@ void SocialState::seedInbox(const Value& requestsFixture, const Value& gardensFi
             if (longLongValueOf(request["request_type"]) == 4)
                 m_challengesReceived.append(challengeOf(request));
         }
+    shareSenders(m_inbox);
     m_giftCatalogues = Value(Dictionary(
         { { "decorations", payload["decorations"].isKeyed() ? payload["decorations"].deepCopy() : Value::dictionary() },
             { "gifts", payload["gifts"].isKeyed() ? payload["gifts"].deepCopy() : Value::dictionary() } }));
@@ -78,7 +96,12 @@ bool SocialState::isInboxSeeded() const
 Value SocialState::inbox(const std::string& receiver) const
 {
     std::lock_guard lock(m_mutex);
-    Value list = m_inbox.deepCopy();
+    // The requests are never changed in place (only added and taken out), so the answer holds
+    // them as they are: a deep copy of thousands cost more than encoding them.
+    Value list = Value::array();
+    list.mutableItems().reserve(m_inbox.size());
+    for (const Value& request : m_inbox.items())
+        list.append(request);
     for (const Value& delivered : m_giftsDelivered.items())
         if (!receiver.empty() && stringValueOf(delivered["receiver"]) == receiver)
             list.append(delivered["request"].deepCopy());

@@ -82,6 +82,49 @@ TEST_F(GiftServerTests, AnAcceptedBuildingGiftIsStoredAndAnswered)
     EXPECT_NE(std::find(after.begin(), after.end(), mdid), after.end()) << "kept across a restart";
 }
 
+// A neighbour's requests carry one sender record between them, so the inbox's answer sends it
+// once and refers back to it: the game decodes one record a neighbour, not one a request. A
+// request whose sender record differs keeps its own, and the sharing holds after a restart.
+TEST_F(GiftServerTests, TheInboxSendsEachSendersRecordOnce)
+{
+    using Json = DevServerProcess::Json;
+    auto sender = [](const char* uid, int xp) {
+        return Json { { "$class", "CommunityUserVO" }, { "uid", uid }, { "play_id", std::string("TS") + uid },
+            { "xp", xp } };
+    };
+    Json list = Json::array();
+    for (int i = 0; i < 6; ++i)
+        list.push_back({ { "$class", "RequestInboxVO" }, { "request_id", 800 + i }, { "request_type", 1 },
+            { "gift_type", 3 }, { "gift_id", 1 }, { "sender", sender(i % 2 ? "10002" : "10003", 500) } });
+    // The same neighbour, but its record as another request carried it: not the same record.
+    list.push_back({ { "$class", "RequestInboxVO" }, { "request_id", 806 }, { "request_type", 1 }, { "gift_type", 3 },
+        { "gift_id", 1 }, { "sender", sender("10002", 900) } });
+    DevServerOptions options;
+    options.stateFile = home.root() / "devserver-state.json";
+    server = std::make_unique<DevServerProcess>(options);
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(server->writeReply("requests.get", Json { { "payload", { { "requestInboxVOList", list } } } }.dump()));
+
+    for (const char* when : { "seeded", "after a restart" }) {
+        SCOPED_TRACE(when);
+        const Value inbox = call("requests.get", Value::array({ Value::dictionary({ { "type", "-1" } }) }))
+                                .root()["payload"]["requestInboxVOList"];
+        ASSERT_EQ(inbox.size(), 7u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            const Value& record = inbox.at(i)["sender"];
+            EXPECT_EQ(stringValueOf(record["uid"]), i % 2 ? "10002" : "10003");
+            EXPECT_EQ(longLongValueOf(record["xp"]), 500);
+            EXPECT_EQ(record.identity(), inbox.at(i % 2)["sender"].identity()) << "request " << i;
+        }
+        EXPECT_NE(inbox.at(0)["sender"].identity(), inbox.at(1)["sender"].identity());
+        const Value& other = inbox.at(6)["sender"];
+        EXPECT_NE(other.identity(), inbox.at(1)["sender"].identity());
+        EXPECT_EQ(longLongValueOf(other["xp"]), 900) << "a different record is sent as it is";
+        server->kill();
+        ASSERT_TRUE(server->restart());
+    }
+}
+
 // The demo's "Energy +5" (request 712) gives five energy at once, in the form the record keeps
 // energy, and the reply's progress record brings the client the new energy; no can is added, and
 // a second answer to the same request gives nothing.
