@@ -452,7 +452,8 @@ void GenericSteps::installState(ScriptContext& context)
     });
     // Every button a finger could mean on screen: each shown, enabled button that takes touches
     // and is not scrolled out of a clipping view, with its frame on screen, whether the frame lies
-    // inside the screen (a button of a scrolling list may stand past it: a swipe brings it in),
+    // inside the screen (a button of a scrolling list may stand past it: a swipe brings it in; one
+    // wholly past the screen's edge is listed too, out of a finger's reach),
     // and, when a finger at its middle lands elsewhere, the view that takes the touch ("under").
     // A button behind another screen (a veil or panel over the whole screen, a popup of the
     // popup layers over it) is not listed: that screen covers it on purpose.
@@ -484,9 +485,11 @@ void GenericSteps::installState(ScriptContext& context)
             touches = touches && view.isUserInteractionEnabled();
             const Rect frame = frameOf(view);
             auto* button = dynamic_cast<Button*>(&view);
-            const Rect visible = frame.intersection(clip);
-            if (button && touches && button->isEnabled() && !visible.isEmpty()) {
-                View* hit = window->hitTest(visible.center());
+            // A button wholly past the screen's edge (a popover put above a building on the top
+            // row) is listed too, as out of reach; one a clipping view hides is not shown at all.
+            const Rect visible = frame.intersection(clip).intersection(screen);
+            if (button && touches && button->isEnabled() && !frame.intersection(clip).isEmpty()) {
+                View* hit = visible.isEmpty() ? nullptr : window->hitTest(visible.center());
                 const bool reached = hit && (hit == &view || hit->isDescendantOf(&view));
                 // Which screen lies over the button: the branch of the views the two
                 // share that holds the view the finger reaches, or a popup of its own.
@@ -511,7 +514,7 @@ void GenericSteps::installState(ScriptContext& context)
                         scrolling
                             || (frame.minX() >= screen.minX() - 0.5 && frame.minY() >= screen.minY() - 0.5
                                 && frame.maxX() <= screen.maxX() + 0.5 && frame.maxY() <= screen.maxY() + 0.5));
-                    if (!reached)
+                    if (!reached && !visible.isEmpty())
                         entry.set("under", hit ? ViewSelector::describe(*hit) : std::string("nothing"));
                     buttons.append(std::move(entry));
                 }
@@ -521,8 +524,9 @@ void GenericSteps::installState(ScriptContext& context)
             for (const auto& sub : view.subviews())
                 visit(*sub, inner, touches, scrolls);
         };
+        const Rect everywhere { -1e9, -1e9, 2e9, 2e9 };
         for (const auto& sub : window->subviews())
-            visit(*sub, screen, window->isUserInteractionEnabled(), false);
+            visit(*sub, everywhere, window->isUserInteractionEnabled(), false);
         return buttons;
     });
     // Every shown view that a script can name, front-most last, with its frame on screen and

@@ -3,6 +3,7 @@
 #include "garden/world/EditModePopUp.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
+#include "garden/world/PlacementPopover.h"
 #include "isoEngine/IModeManager.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
@@ -72,6 +73,16 @@ void BuildingUpgradeTooltip::showPopoverinView(BuildingView* buildingView)
     else
         layer->addSubview(marker);
     modes->host().bringHUDsToFront();
+    // Over a building on the top row it comes down inside the screen and out from under the
+    // bars, with room for its bob.
+    keepInsideScreen(*marker, kBobHeight);
+    const double inside = marker->frame().y();
+    keepButtonsReachable(*marker, { m_buttonShowUpgrade.get() });
+    if (Rect frame = marker->frame(); frame.y() != inside) {
+        frame.origin.y += kBobHeight;
+        marker->setFrame(frame);
+    }
+    m_restingY = marker->frame().y();
     startAni();
 }
 

@@ -1,6 +1,7 @@
 #include "garden/world/EditModePopUp.h"
 
 #include "foundation/NotificationCenter.h"
+#include "garden/hud/BuildingUpgradeTooltip.h"
 #include "garden/world/IEditGamePlay.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
@@ -65,6 +66,12 @@ void EditModePopUp::showPopoverinView(BuildingView* buildingView)
         tooltip && tooltip->superview() == viewToAdd)
         viewToAdd->bringSubviewToFront(popover.get());
     m_host.bringHUDsToFront();
+    // Over a building on the top row or at a side its anchor puts it past the screen's edge or
+    // under the bars: it comes inside, where a finger reaches every button.
+    keepInsideScreen(*popover);
+    keepButtonsReachable(*popover,
+        { flipButton.get(), sellButton.get(), cancelButton.get(), m_upgradeButton.get(), m_tcUpgradeButton.get() });
+    hideCoveredMarkers();
 }
 
 void EditModePopUp::configureUI(bool upgrade)
@@ -98,6 +105,39 @@ void EditModePopUp::hidePopUp()
 {
     if (isViewLoaded())
         view()->removeFromSuperview();
+    showCoveredMarkers();
+}
+
+void EditModePopUp::hideCoveredMarkers()
+{
+    showCoveredMarkers();
+    // A building's upgrade marker under the popover (its own building's or a neighbour's) would
+    // take a finger meant for one of the popover's buttons; the popover's own upgrade button does
+    // what the marker of its building does. Room is kept for the marker's bob.
+    View* layer = view()->superview();
+    if (!layer)
+        return;
+    const Rect popover = view()->frame();
+    for (const auto& sub : layer->subviews()) {
+        if (sub->layoutName() != BuildingUpgradeTooltip::kLayoutName || sub->isHidden())
+            continue;
+        Rect reach = sub->frame();
+        reach.origin.y -= BuildingUpgradeTooltip::kBobHeight;
+        reach.size.height += BuildingUpgradeTooltip::kBobHeight;
+        if (reach.intersection(popover).isEmpty())
+            continue;
+        sub->setHidden(true);
+        m_coveredMarkers.push_back(sub);
+    }
+}
+
+void EditModePopUp::showCoveredMarkers()
+{
+    // Only a marker still standing over its building comes back; one taken down stays down.
+    for (const auto& covered : m_coveredMarkers)
+        if (auto marker = covered.lock(); marker && marker->superview())
+            marker->setHidden(false);
+    m_coveredMarkers.clear();
 }
 
 bool EditModePopUp::isShown() const

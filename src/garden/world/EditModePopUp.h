@@ -4,6 +4,9 @@
 #include "garden/world/ModeManager.h"
 #include "ui/ViewController.h"
 
+#include <memory>
+#include <vector>
+
 namespace tessaly {
 
 class BuildingView;
@@ -46,7 +49,12 @@ public:
     void viewDidLoad() override;
 
 private:
+    // Hides the upgrade markers the popover stands over; shows again those it hid.
+    void hideCoveredMarkers();
+    void showCoveredMarkers();
+
     IGardenEditHost& m_host;
+    std::vector<std::weak_ptr<View>> m_coveredMarkers;
 };
 
 } // namespace tessaly

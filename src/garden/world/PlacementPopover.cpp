@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace tessaly {
 
@@ -18,7 +19,7 @@ void placeAboveAnchor(View& popover, float anchorX, float anchorY)
         frame.size.height });
 }
 
-void keepInsideScreen(View& popover)
+void keepInsideScreen(View& popover, double roomAbove)
 {
     View* layer = popover.superview();
     if (!layer)
@@ -27,7 +28,9 @@ void keepInsideScreen(View& popover)
     while (top->superview())
         top = top->superview();
     // The screen in the layer's points (the layer is scaled and shifted on the phone).
-    const Rect screen = layer->convertRectFrom(top->bounds(), top);
+    Rect screen = layer->convertRectFrom(top->bounds(), top);
+    screen.origin.y += roomAbove;
+    screen.size.height -= roomAbove;
     Rect frame = popover.frame();
     const auto inside = [](double origin, double size, double low, double high) {
         if (size >= high - low)
@@ -67,8 +70,8 @@ bool coveredInFront(const View& view, const View& layer, Point p)
 }
 
 // Each shown button is whole on the screen's picture: no bar or banner in front of the popover
-// covers its corners or its centre, and a finger at its centre reaches it.
-bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
+// covers its corners or its centre, and (with `byFinger`) a finger at its centre reaches it.
+bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons, bool byFinger = true)
 {
     View* layer = popover.superview();
     View* top = topOf(popover);
@@ -79,7 +82,7 @@ bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
         if (!button || button->isHidden() || !button->isDescendantOf(&popover))
             continue;
         const Rect b = button->bounds();
-        View* hit = top->hitTest(button->convertPointTo({ b.midX(), b.midY() }, top));
+        View* hit = byFinger ? top->hitTest(button->convertPointTo({ b.midX(), b.midY() }, top)) : button;
         if (!hit || !(hit == button || hit->isDescendantOf(button)))
             return false;
         constexpr double kInset = 0.25;
@@ -133,6 +136,32 @@ bool aTextUnderTheBars(View& popover)
 bool drawnUnderTheBars(View& popover)
 {
     return popover.superview() && aTextUnderTheBars(popover);
+}
+
+void keepButtonsReachable(View& popover, std::initializer_list<Button*> buttons)
+{
+    // Under the top row the popover is pushed down past the bars standing in front of it (the top
+    // bar and the garden's name), to where a finger reaches its buttons.
+    View* layer = popover.superview();
+    if (!layer)
+        return;
+    const Rect start = popover.frame();
+    const Rect screen = layer->convertRectFrom(topOf(*layer)->bounds(), topOf(*layer));
+    constexpr double kStep = 4;
+    Rect frame = start;
+    std::optional<Rect> clear;
+    while (!buttonsReachable(popover, buttons)) {
+        if (!clear && buttonsReachable(popover, buttons, false))
+            clear = frame;
+        frame.origin.y += kStep;
+        if (frame.maxY() > screen.midY()) {
+            // Nothing a finger reaches in the upper half (a popup over the whole screen): it
+            // stands where the bars leave its buttons whole, or where it was put.
+            popover.setFrame(clear.value_or(start));
+            return;
+        }
+        popover.setFrame(frame);
+    }
 }
 
 void keepTextsClearOfTheBars(View& popover)
@@ -200,25 +229,7 @@ void PlacementPopover::showPopoverinView(BuildingView* buildingView)
 
 void PlacementPopover::keepClearOfTheBars()
 {
-    // Under the top row the popover is pushed down past the bars standing in front of it (the top
-    // bar and the garden's name), to where a finger reaches its buttons.
-    auto popover = view();
-    View* layer = popover->superview();
-    if (!layer)
-        return;
-    const Rect start = popover->frame();
-    const Rect screen = layer->convertRectFrom(topOf(*layer)->bounds(), topOf(*layer));
-    constexpr double kStep = 4;
-    Rect frame = start;
-    while (!buttonsReachable(*popover, { acceptButton.get(), flipButton.get(), cancelButton.get() })) {
-        frame.origin.y += kStep;
-        if (frame.maxY() > screen.midY()) {
-            // Nothing reachable in the upper half: it stays where it was put.
-            popover->setFrame(start);
-            return;
-        }
-        popover->setFrame(frame);
-    }
+    keepButtonsReachable(*view(), { acceptButton.get(), flipButton.get(), cancelButton.get() });
 }
 
 void PlacementPopover::hidePopUp()

@@ -4,6 +4,8 @@
 #include "garden/world/ModeManager.h"
 #include "ui/ViewController.h"
 
+#include <initializer_list>
+
 namespace tessaly {
 
 class BuildingView;
@@ -45,9 +47,15 @@ private:
 // Puts a popover's bottom centre at an anchor: origin = anchor - (width / 2, height).
 void placeAboveAnchor(View& popover, float anchorX, float anchorY);
 
+// Pushes a popover already on its layer down, by steps, until no bar in front of it covers its
+// shown buttons and a finger at each one's centre reaches it; left where it was if that takes it
+// below the screen's middle.
+void keepButtonsReachable(View& popover, std::initializer_list<Button*> buttons);
+
 // Moves a popover already on its layer back inside the screen when its anchor puts part of it
 // off the edge (a building on the top row or at the side), leaving it where it is when it fits.
-void keepInsideScreen(View& popover);
+// `roomAbove` (layer points) is kept free above it, for a marker that bobs up by that much.
+void keepInsideScreen(View& popover, double roomAbove = 0);
 
 // Moves a popover already on its layer down past the bars and banners standing in front of it
 // (the top bar, the garden's name) until none of them is drawn over one of its texts, so long as it

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "script/ViewSelector.h"
+#include "support/ScreenChecks.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -398,6 +399,55 @@ TEST_F(ScriptStepsTest, AClosedWindowStopsTheRun)
     EXPECT_NE(outcome.message.find("window closed"), std::string::npos) << outcome.message;
     EXPECT_EQ(m_context.postCount("after"), 0u);
 }
+
+// A popover's button wherever its popover is put: inside the screen it passes; partly or wholly past
+// an edge (a popover above a building on the top row) it is listed as out of reach and the screen
+// checks fail it; one its clipping holder hides is not listed at all.
+struct PlantedButtonCase {
+    const char* name;
+    Rect popover;
+    bool clips; // the popover clips its button, which stands outside it
+    bool listed;
+    bool inside;
+};
+
+void PrintTo(const PlantedButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlantedButtonTest : public ScriptStepsTest, public ::testing::WithParamInterface<PlantedButtonCase> { };
+
+TEST_P(PlantedButtonTest, AButtonPastTheScreensEdgeIsListedAndFailsTheScreenChecks)
+{
+    const auto& c = GetParam();
+    auto popover = std::make_shared<View>(c.popover);
+    popover->setClipsToBounds(c.clips);
+    auto button = std::make_shared<Button>(c.clips ? Rect { 200, 200, 56, 56 } : Rect { 10, 10, 56, 56 });
+    button->setAccessibilityIdentifier("plant");
+    popover->addSubview(button);
+    m_window->addSubview(popover);
+    auto outcome = run("state buttons\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    const auto state = nlohmann::json::parse(m_out.str().substr(0, m_out.str().find('\n')));
+    nlohmann::json planted;
+    for (const auto& entry : state["buttons"])
+        if (entry["button"].get<std::string>().find("id:plant") != std::string::npos)
+            planted = entry;
+    ASSERT_EQ(!planted.is_null(), c.listed) << state.dump();
+    if (!c.listed)
+        return;
+    EXPECT_EQ(planted["inside"], c.inside) << planted.dump();
+    EXPECT_EQ(ScreenChecks::misplaced(planted), c.inside ? "" : "reaches past the screen's edge") << planted.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PlantedButtonTest,
+    ::testing::Values(PlantedButtonCase { "inside", { 400, 600, 100, 76 }, false, true, true },
+        PlantedButtonCase { "partlyAboveTheTop", { 400, -30, 100, 76 }, false, true, false },
+        PlantedButtonCase { "whollyAboveTheTop", { 260, -110, 100, 76 }, false, true, false },
+        PlantedButtonCase { "whollyPastTheRight", { 1100, 300, 100, 76 }, false, true, false },
+        PlantedButtonCase { "hiddenByItsClippingHolder", { 0, 0, 100, 76 }, true, false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tessaly::test

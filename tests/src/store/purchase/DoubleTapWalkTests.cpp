@@ -298,11 +298,10 @@ std::vector<PayingButton> sendingButtons(GameSession& session, bool pad)
                     kNeighbours[round]);
         },
         kHome });
-    // The pavilion's upgrade popup: on the iPad by the finger's way through the drawer's edit mode;
-    // on the phones, whose pavilion stands where its upgrade button comes up above the screen's
-    // top, opened as its marker opens it.
-    const std::string openUpgrade = pad ? kOpenUpgrade : "force-upgrade 1201\nadvance 1\n";
-    const std::string closeUpgrade = pad ? kLeaveEdit : "tap id:upgradeClose\nadvance 1\n";
+    // The pavilion's upgrade popup, on every device by the finger's way through the drawer's edit
+    // mode: the edit popover over the pavilion on the top row comes inside the screen.
+    const std::string& openUpgrade = kOpenUpgrade;
+    const std::string& closeUpgrade = kLeaveEdit;
     // Bricks and timber short by two each: each round buys one for gold, the bricks first.
     buttons.push_back({ "a missing material's purchase", openUpgrade,
         firstTakingTaps(session, "layout:UpgradeBuildingPopUp/id:buyGold"),
