@@ -74,10 +74,12 @@ void BuildingUpgradeTooltip::showPopoverinView(BuildingView* buildingView)
         layer->addSubview(marker);
     modes->host().bringHUDsToFront();
     // Over a building on the top row it comes down inside the screen and out from under the
-    // bars, with room for its bob.
+    // bars, with room for its bob. Under an open edit popup it stays on its anchor: the popup is
+    // in front of it on purpose, and hides the markers it covers when it opens.
     keepInsideScreen(*marker, kBobHeight);
     const double inside = marker->frame().y();
-    keepButtonsReachable(*marker, { m_buttonShowUpgrade.get() });
+    if (!editPopup || editPopup->superview() != layer)
+        keepButtonsReachable(*marker, { m_buttonShowUpgrade.get() });
     if (Rect frame = marker->frame(); frame.y() != inside) {
         frame.origin.y += kBobHeight;
         marker->setFrame(frame);
