@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tessaly::test {
 
@@ -37,70 +38,76 @@ std::size_t threadCount(const fs::path& process)
     return count;
 }
 
-// The processor time (user and system) spent so far by `pid`'s threads, the ended ones and its
-// reaped children included, as /proc/PID/stat counts them; by every process of its group when
-// `group`. 0 for what cannot be read.
-double processorSeconds(pid_t pid, bool group)
-{
-    const auto ofStat = [](const std::string& stat, pid_t* processGroup) -> std::optional<double> {
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            return std::nullopt;
-        // After the name: the state, ppid and pgrp, then fields 6 to 13, then utime, stime,
-        // cutime and cstime in clock ticks.
-        std::istringstream fields(stat.substr(close + 1));
-        std::string skipped;
-        pid_t parent = 0;
-        fields >> skipped >> parent >> *processGroup;
-        for (int field = 6; field <= 13; ++field)
-            fields >> skipped;
-        unsigned long long user = 0, system = 0, childrenUser = 0, childrenSystem = 0;
-        if (!(fields >> user >> system >> childrenUser >> childrenSystem))
-            return std::nullopt;
-        return double(user + system + childrenUser + childrenSystem) / double(sysconf(_SC_CLK_TCK));
-    };
+// A process's line of /proc/PID/stat, read after its name (which may hold spaces).
+struct ProcessStat {
+    fs::path folder;
+    char state = 0;
     pid_t processGroup = 0;
-    if (!group)
-        return ofStat(readAll(fs::path("/proc") / std::to_string(pid) / "stat"), &processGroup).value_or(0);
-    double total = 0;
+    // User and system time, its ended threads and its reaped children included.
+    double processorSeconds = 0;
+};
+
+std::optional<ProcessStat> readStat(const fs::path& folder)
+{
+    const std::string stat = readAll(folder / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    // After the name: the state, ppid and pgrp, then fields 6 to 13, then utime, stime, cutime and
+    // cstime in clock ticks.
+    std::istringstream fields(stat.substr(close + 1));
+    ProcessStat read { folder };
+    pid_t parent = 0;
+    std::string skipped;
+    fields >> read.state >> parent >> read.processGroup;
+    for (int field = 6; field <= 13; ++field)
+        fields >> skipped;
+    unsigned long long user = 0, system = 0, childrenUser = 0, childrenSystem = 0;
+    if (!(fields >> user >> system >> childrenUser >> childrenSystem))
+        return std::nullopt;
+    read.processorSeconds = double(user + system + childrenUser + childrenSystem) / double(sysconf(_SC_CLK_TCK));
+    return read;
+}
+
+// Every process's stat; processes come and go during the walk, and one that vanished is left out.
+std::vector<ProcessStat> processStats()
+{
+    std::vector<ProcessStat> stats;
     std::error_code error;
     for (fs::directory_iterator entry("/proc", fs::directory_options::skip_permission_denied, error), end;
          !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const auto seconds = ofStat(readAll(entry->path() / "stat"), &processGroup);
-        if (seconds && processGroup == pid)
-            total += *seconds;
+        if (auto stat = readStat(entry->path()))
+            stats.push_back(std::move(*stat));
     }
+    return stats;
+}
+
+// The processor time `pid` has spent so far, or every process of its group when `group`; 0 for
+// what cannot be read.
+double processorSeconds(pid_t pid, bool group)
+{
+    if (!group) {
+        const auto stat = readStat(fs::path("/proc") / std::to_string(pid));
+        return stat ? stat->processorSeconds : 0;
+    }
+    double total = 0;
+    for (const ProcessStat& stat : processStats())
+        if (stat.processGroup == pid)
+            total += stat.processorSeconds;
     return total;
 }
 
 // Whether a process of the group still runs (a zombie waiting for its reaper does not count).
 bool groupRuns(pid_t group)
 {
-    // Processes come and go during the walk: a vanished entry ends nothing.
-    std::error_code error;
-    for (fs::directory_iterator entry("/proc", fs::directory_options::skip_permission_denied, error), end;
-         !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        // "pid (comm) state ppid pgrp ...": the name may hold spaces, so read after its last ')'.
-        const std::string stat = readAll(entry->path() / "stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        pid_t parent = 0, processGroup = 0;
-        if (!(fields >> state >> parent >> processGroup) || processGroup != group)
-            continue;
+    for (const ProcessStat& stat : processStats())
         // A killed program's first thread may be a zombie while its others are still ending, and
         // what they hold (the home's lock) goes only with the last of them.
-        if (state != 'Z' || threadCount(entry->path()) > 1)
+        if (stat.processGroup == group && (stat.state != 'Z' || threadCount(stat.folder) > 1))
             return true;
-    }
     return false;
 }
 

@@ -138,49 +138,50 @@ bool drawnUnderTheBars(View& popover)
     return popover.superview() && aTextUnderTheBars(popover);
 }
 
+// Moves the popover down 4 points at a time until `placed` holds (true), or until it would pass
+// the screen's middle (false; it stands at its last step). `tried` sees each frame where `placed`
+// did not hold, with the popover standing there.
+template <class Placed, class Tried> bool stepDownUntil(View& popover, Placed placed, Tried tried)
+{
+    View* layer = popover.superview();
+    if (!layer)
+        return true;
+    const Rect screen = layer->convertRectFrom(topOf(*layer)->bounds(), topOf(*layer));
+    constexpr double kStep = 4;
+    Rect frame = popover.frame();
+    while (!placed()) {
+        tried(frame);
+        frame.origin.y += kStep;
+        if (frame.maxY() > screen.midY())
+            return false;
+        popover.setFrame(frame);
+    }
+    return true;
+}
+
 void keepButtonsReachable(View& popover, std::initializer_list<Button*> buttons)
 {
     // Under the top row the popover is pushed down past the bars standing in front of it (the top
-    // bar and the garden's name), to where a finger reaches its buttons.
-    View* layer = popover.superview();
-    if (!layer)
-        return;
+    // bar and the garden's name), to where a finger reaches its buttons. With nothing a finger
+    // reaches in the upper half (a popup over the whole screen), it stands where the bars leave
+    // its buttons whole, or where it was put.
     const Rect start = popover.frame();
-    const Rect screen = layer->convertRectFrom(topOf(*layer)->bounds(), topOf(*layer));
-    constexpr double kStep = 4;
-    Rect frame = start;
     std::optional<Rect> clear;
-    while (!buttonsReachable(popover, buttons)) {
+    const auto reachable = [&] { return buttonsReachable(popover, buttons); };
+    const auto noteClear = [&](Rect frame) {
         if (!clear && buttonsReachable(popover, buttons, false))
             clear = frame;
-        frame.origin.y += kStep;
-        if (frame.maxY() > screen.midY()) {
-            // Nothing a finger reaches in the upper half (a popup over the whole screen): it
-            // stands where the bars leave its buttons whole, or where it was put.
-            popover.setFrame(clear.value_or(start));
-            return;
-        }
-        popover.setFrame(frame);
-    }
+    };
+    if (!stepDownUntil(popover, reachable, noteClear))
+        popover.setFrame(clear.value_or(start));
 }
 
 void keepTextsClearOfTheBars(View& popover)
 {
-    View* layer = popover.superview();
-    if (!layer)
-        return;
     const Rect start = popover.frame();
-    const Rect screen = layer->convertRectFrom(topOf(*layer)->bounds(), topOf(*layer));
-    constexpr double kStep = 4;
-    Rect frame = start;
-    while (aTextUnderTheBars(popover)) {
-        frame.origin.y += kStep;
-        if (frame.maxY() > screen.midY()) {
-            popover.setFrame(start);
-            return;
-        }
-        popover.setFrame(frame);
-    }
+    if (!stepDownUntil(
+            popover, [&] { return !aTextUnderTheBars(popover); }, [](Rect) {}))
+        popover.setFrame(start);
 }
 
 PlacementPopover::PlacementPopover(IGardenEditHost& host)
