@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <curl/curl.h>
+#include <poll.h>
 
 namespace tessaly {
 
@@ -17,6 +18,9 @@ constexpr int maximumRedirects = 16;
 // A refused redirect's body is handed over as the response body; nobody needs more of it.
 constexpr std::size_t maximumRedirectBody = 1 << 20;
 constexpr const char* defaultUserAgent = "Tessaly/1.0";
+// Enough rounds for a connect, its request and an answer already waiting; a transfer that keeps
+// its sockets busy goes on in the loop's next passes.
+constexpr int maximumDriveRounds = 8;
 
 // Called only where the library loaded: a session without it starts no transfer.
 const CurlFunctions& curl()
@@ -185,7 +189,10 @@ struct UrlSession::Curl {
             events |= RunLoop::SocketRead;
         if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT)
             events |= RunLoop::SocketWrite;
-        session->m_watched.insert(fd);
+        auto [it, added] = session->m_watched.try_emplace(fd, events);
+        if (added || it->second != events)
+            session->m_watchChanged = true;
+        it->second = events;
         session->m_loop->watchSocket(fd, events,
             [session](int readyFd, unsigned ready) { session->socketAction(readyFd, static_cast<int>(ready)); });
         return 0;
@@ -300,7 +307,7 @@ UrlSession::~UrlSession()
     CURLM* multi = static_cast<CURLM*>(m_multi);
     curl().curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
     curl().curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
-    for (int fd : m_watched)
+    for (const auto& [fd, events] : m_watched)
         m_loop->unwatchSocket(fd);
     curl().curl_multi_cleanup(multi);
 }
@@ -483,7 +490,7 @@ void UrlSession::detach(UrlTask& task)
     m_tasks.erase(&task);
 }
 
-void UrlSession::socketAction(int fd, int events)
+void UrlSession::act(int fd, int events)
 {
     int flags = 0;
     if (events & RunLoop::SocketRead)
@@ -492,9 +499,53 @@ void UrlSession::socketAction(int fd, int events)
         flags |= CURL_CSELECT_OUT;
     if (events & RunLoop::SocketError)
         flags |= CURL_CSELECT_ERR;
-    CURLM* multi = static_cast<CURLM*>(m_multi);
     int running = 0;
-    curl().curl_multi_socket_action(multi, fd, flags, &running);
+    curl().curl_multi_socket_action(static_cast<CURLM*>(m_multi), fd, flags, &running);
+}
+
+// A connect started in this pass is usually made at once (loopback always), but the loop would
+// only see it on its next pass, after whatever the main thread does in between (a frame, a decode):
+// the request would sit unsent on an open connection, and a server that wants the head within its
+// deadline cuts it. So while libcurl moves on to new sockets or new events, the ready ones are
+// handed back to it now.
+void UrlSession::driveReadySockets()
+{
+    for (int round = 0; round < maximumDriveRounds && m_watchChanged; ++round) {
+        m_watchChanged = false;
+        std::vector<pollfd> fds;
+        fds.reserve(m_watched.size());
+        for (const auto& [fd, events] : m_watched) {
+            short wanted = 0;
+            if (events & RunLoop::SocketRead)
+                wanted |= POLLIN;
+            if (events & RunLoop::SocketWrite)
+                wanted |= POLLOUT;
+            fds.push_back(pollfd { fd, wanted, 0 });
+        }
+        if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0)
+            return;
+        for (const pollfd& polled : fds) {
+            // An earlier action of this round may have closed the descriptor or changed its watch.
+            if (!polled.revents || !m_watched.contains(polled.fd))
+                continue;
+            unsigned ready = 0;
+            if (polled.revents & POLLIN)
+                ready |= RunLoop::SocketRead;
+            if (polled.revents & POLLOUT)
+                ready |= RunLoop::SocketWrite;
+            if (polled.revents & (POLLERR | POLLHUP | POLLNVAL))
+                ready |= RunLoop::SocketError;
+            act(polled.fd, static_cast<int>(ready));
+        }
+    }
+}
+
+void UrlSession::socketAction(int fd, int events)
+{
+    m_watchChanged = false;
+    act(fd, events);
+    driveReadySockets();
+    CURLM* multi = static_cast<CURLM*>(m_multi);
     int left = 0;
     while (CURLMsg* message = curl().curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)

@@ -129,6 +129,8 @@ private:
 
     bool configure(UrlTask& task);
     void socketAction(int fd, int events);
+    void act(int fd, int events);
+    void driveReadySockets();
     void deliver();
     void deliverPending(const std::shared_ptr<UrlTask>& task);
     void complete(const std::shared_ptr<UrlTask>& task, int curlCode);
@@ -144,7 +146,8 @@ private:
     TimerRef m_curlTimer;
     std::map<UrlTask*, std::shared_ptr<UrlTask>> m_tasks;
     std::vector<std::pair<std::shared_ptr<UrlTask>, int>> m_done;
-    std::set<int> m_watched; // descriptors libcurl asked us to watch
+    std::map<int, unsigned> m_watched; // descriptors libcurl asked us to watch, with their events
+    bool m_watchChanged = false; // libcurl asked for a new descriptor or new events since we looked
 };
 
 } // namespace tessaly

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -625,6 +627,140 @@ TEST(UrlSessionBody, ARequestWithABodyGoesOutOnceWhenThePooledConnectionDies)
     EXPECT_TRUE(call.error) << "the server answered nothing";
     EXPECT_EQ(server.posts(), 1) << "the purchase must not be sent twice behind the caller's back";
 }
+
+} // namespace
+} // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A server that gives each connection a deadline for its request head, as the local server's
+// slow-peer guard does: a connection that has sent nothing by then is shut down unanswered. The
+// verdict on each connection ("head" or "cut") is kept for the test to wait on.
+class HeadDeadlineServer {
+public:
+    explicit HeadDeadlineServer(int deadlineMillis)
+        : m_deadlineMillis(deadlineMillis)
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        listen(m_listener, 8);
+        m_acceptor = std::thread([this] { serve(); });
+    }
+    ~HeadDeadlineServer()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_acceptor.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    // Blocks until the server has judged its first connection.
+    std::string waitForVerdict()
+    {
+        std::unique_lock lock(m_mutex);
+        m_judged.wait(lock, [this] { return !m_verdict.empty(); });
+        return m_verdict;
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int fd = accept(m_listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            pollfd head { fd, POLLIN, 0 };
+            const bool arrived = poll(&head, 1, m_deadlineMillis) > 0;
+            std::string request;
+            char buffer[4096];
+            while (arrived && request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            const bool answered = request.find("\r\n\r\n") != std::string::npos;
+            if (answered) {
+                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+            shutdown(fd, SHUT_RDWR);
+            close(fd);
+            std::lock_guard lock(m_mutex);
+            if (m_verdict.empty())
+                m_verdict = answered ? "head" : "cut";
+            m_judged.notify_all();
+        }
+    }
+
+    int m_deadlineMillis;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::condition_variable m_judged;
+    std::string m_verdict;
+};
+
+// Where the main thread is held once the connection is made: by work posted behind the request
+// in the pass that connects it, or between passes (a frame drawn, a picture decoded).
+enum class Hold { InTheConnectingPass, BetweenPasses };
+
+struct BusyLoopCase {
+    const char* name;
+    const char* method;
+    Hold hold;
+};
+
+void PrintTo(const BusyLoopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UrlSessionBusyLoop : public testing::TestWithParam<BusyLoopCase> { };
+
+TEST_P(UrlSessionBusyLoop, TheRequestGoesOutInThePassThatConnectsIt)
+{
+    const BusyLoopCase& c = GetParam();
+    test::ScopedManualRunLoop manual;
+    UrlSession session(manual.loopShared());
+    HeadDeadlineServer server(500);
+
+    UrlRequest request(server.url("/art/green.png"));
+    request.method = c.method;
+    if (request.method == "POST")
+        request.body = { 'c', 'a', 'l', 'l' };
+    Recorder call;
+    session.start(std::move(request), call.handlers());
+    // Held until the server has judged the connection: at once when the head is there, at its
+    // deadline when the request still waits for another pass of the loop.
+    std::string verdict;
+    if (c.hold == Hold::InTheConnectingPass) {
+        manual.loop().performAfterRealDelay(0, [&] { verdict = server.waitForVerdict(); });
+        manual.loop().runOnce(0);
+    } else {
+        manual.loop().runOnce(0);
+        verdict = server.waitForVerdict();
+    }
+    EXPECT_EQ(verdict, "head") << "the request waited for the loop's next pass";
+    ASSERT_TRUE(manual.loop().runUntil([&] { return call.ended(); }, networkDeadline));
+    EXPECT_TRUE(call.finished) << (call.error ? call.error->message : "");
+    EXPECT_EQ(call.head.status, 200);
+    EXPECT_EQ(call.body, "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(UrlSession, UrlSessionBusyLoop,
+    testing::Values(BusyLoopCase { "GetHeldInTheConnectingPass", "GET", Hold::InTheConnectingPass },
+        BusyLoopCase { "GetHeldBetweenPasses", "GET", Hold::BetweenPasses },
+        BusyLoopCase { "PostHeldInTheConnectingPass", "POST", Hold::InTheConnectingPass },
+        BusyLoopCase { "PostHeldBetweenPasses", "POST", Hold::BetweenPasses }),
+    [](const testing::TestParamInfo<BusyLoopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tessaly

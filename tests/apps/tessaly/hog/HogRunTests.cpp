@@ -1,8 +1,8 @@
 // The hidden-object side from launch to the garden against the local server, on the manual clock:
 // the tea house played to its end, a blitz round in a neighbour's garden, and the same run with a
-// fault at one point. Every game-server command after "system_ready" is compared with
-// expected_hog_requests.json; run the test with --rewrite-expected (or TESSALY_REWRITE_EXPECTED=1)
-// to write the file anew, and say why in the commit that changes it.
+// fault at one point. Every game-server command from "system_ready" on, in the order the game made
+// them, is compared with expected_hog_requests.json; run the test with --rewrite-expected (or
+// TESSALY_REWRITE_EXPECTED=1) to write the file anew, and say why in the commit that changes it.
 #include "AssetManager/SceneAssetManager.h"
 #include "foundation/RunLoop.h"
 #include "hog/play/FinalScorePanelController.h"
@@ -18,6 +18,7 @@
 #include "shell/ViewManager.h"
 #include "support/ExpectedFiles.h"
 #include "support/GameSession.h"
+#include "support/ReadyMark.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -30,9 +31,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaly::test {
@@ -68,21 +71,29 @@ Status writeRunPlayer(DevServerProcess& server)
     return server.writeReply("bootstrap.load", record.dump(2));
 }
 
-// The game-server commands the server saw after entry `afterSeq`, with their arguments.
+// The game-server commands the server saw after entry `afterSeq`, with their arguments, in the
+// order the game made them (its remoting response numbers "/N"): two calls started in one pass
+// reach the server in either order.
 Json commandsAfter(DevServerProcess& server, std::uint64_t afterSeq)
 {
-    Json out = Json::array();
     auto log = server.requestLog();
     if (!log)
-        return out;
+        return Json::array();
+    std::vector<std::pair<long long, Json>> commands;
     for (const Json& entry : *log) {
         if (entry.value("seq", std::uint64_t { 0 }) <= afterSeq || !entry.contains("command"))
             continue;
         std::string command = entry["command"].get<std::string>();
         if (command == kCheatLoad)
             command = entry["arguments"].value("uid", "") == kPlayer ? kLoad : kBlitzLoad;
-        out.push_back({ { "command", command }, { "arguments", entry.value("arguments", Json()) } });
+        const std::string response = entry.value("response", std::string());
+        const long long number = response.size() > 1 ? std::atoll(response.c_str() + 1) : 0;
+        commands.push_back({ number, { { "command", command }, { "arguments", entry.value("arguments", Json()) } } });
     }
+    std::stable_sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Json out = Json::array();
+    for (auto& [number, command] : commands)
+        out.push_back(std::move(command));
     return out;
 }
 
@@ -194,8 +205,16 @@ protected:
         static int runsInThisProcess = 0;
         if (++runsInThisProcess > 1)
             GTEST_SKIP() << "one hidden-object run per process: run the cases one at a time (ctest does)";
+        // Before the game's own observers of "system_ready", which the session's boot registers.
+        m_ready = std::make_unique<ReadyMark>([this] { return lastSeq(server()); });
         GameSessionFixture::SetUp();
         ASSERT_TRUE(writeRunPlayer(server()));
+    }
+
+    void TearDown() override
+    {
+        GameSessionFixture::TearDown();
+        m_ready.reset();
     }
 
     // Runs script lines; stops the test at the first that fails.
@@ -209,7 +228,10 @@ protected:
     {
         ASSERT_TRUE(session().runToReady());
         seedRandomSources();
-        m_readySeq = lastSeq(server());
+        // The log as it stood when "system_ready" was posted: the offers asked for at the end of
+        // that pass may have reached the server by now.
+        ASSERT_TRUE(m_ready->isSet()) << "no \"system_ready\" reached the mark";
+        m_readySeq = m_ready->seq();
         // The start-up's one-shot work (scene prefetches) is over: what the loop holds now is the
         // garden's own.
         // Timers fire at their own times whatever the step; larger steps only draw fewer frames.
@@ -282,6 +304,7 @@ protected:
         }
     }
 
+    std::unique_ptr<ReadyMark> m_ready;
     std::uint64_t m_readySeq = 0;
     std::size_t m_baseTimers = 0;
 };

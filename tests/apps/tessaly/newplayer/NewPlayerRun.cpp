@@ -2,7 +2,6 @@
 
 #include "foundation/BuildInfo.h"
 #include "foundation/FileUtils.h"
-#include "foundation/NotificationCenter.h"
 #include "store/PendingReceipts.h"
 
 #include <algorithm>
@@ -25,12 +24,6 @@ std::filesystem::path pendingReceiptsFile(const std::filesystem::path& home)
             return it->path();
     return {};
 }
-
-namespace {
-
-constexpr const char* kSystemReady = "system_ready";
-
-} // namespace
 
 fs::path runFolder()
 {
@@ -177,24 +170,6 @@ std::vector<Json> stateLines(const std::string& out)
             states.push_back(std::move(parsed));
     }
     return states;
-}
-
-ReadyMark::ReadyMark(std::function<std::uint64_t()> newestSeq)
-{
-    auto seq = m_seq;
-    auto posted = m_posted;
-    NotificationCenter::defaultCenter().addObserver(kSystemReady, nullptr, std::weak_ptr<const void>(m_owner),
-        [newestSeq = std::move(newestSeq), seq, posted](const Notification&) {
-            if (*posted)
-                return;
-            *posted = true;
-            *seq = newestSeq();
-        });
-}
-
-ReadyMark::~ReadyMark()
-{
-    NotificationCenter::defaultCenter().removeObserver(m_owner.get());
 }
 
 void ProcessRunFixture::SetUp()

@@ -7,6 +7,7 @@
 #include "support/DevServerFixture.h"
 #include "support/ExpectedFiles.h"
 #include "support/GameSession.h"
+#include "support/ReadyMark.h"
 #include "support/TessalyProcess.h"
 
 #include <gtest/gtest.h>
@@ -82,26 +83,6 @@ std::vector<Json> stateLines(const std::string& out);
 
 // The last printed state of `name` among a script's state lines (each begins with its "line"), or null.
 Json lastState(const std::string& out, const std::string& name);
-
-// Marks the server's log at the client's "system_ready": the newest entry when the notification
-// is posted. Made before the game registers its own observers (before the session boots), it
-// reads the log before any of them sends anything.
-class ReadyMark {
-public:
-    // `newestSeq` reads the server's newest log entry (lastLogSeq of the run's server).
-    explicit ReadyMark(std::function<std::uint64_t()> newestSeq);
-    ~ReadyMark();
-    ReadyMark(const ReadyMark&) = delete;
-    ReadyMark& operator=(const ReadyMark&) = delete;
-
-    bool isSet() const { return *m_posted; }
-    std::uint64_t seq() const { return *m_seq; }
-
-private:
-    std::shared_ptr<std::uint64_t> m_seq = std::make_shared<std::uint64_t>(0);
-    std::shared_ptr<bool> m_posted = std::make_shared<bool>(false);
-    std::shared_ptr<int> m_owner = std::make_shared<int>(0);
-};
 
 // Real processes on one home against a server of their own: the server starts before each case
 // (with `serverOptions()`) and must have stopped cleanly after it.
