@@ -614,7 +614,7 @@ Status GameRoot::prepare()
                 if (auto data = DataManager::getSharedInstance())
                     data->refreshPlayerRecord();
         });
-    m_session->store().parts().purchaseObserver->init();
+    m_session->store().parts().purchaseObserver->init(PaymentTransactionObserver::Sending::AtSystemReady);
     m_prepared = true;
     return {};
 }

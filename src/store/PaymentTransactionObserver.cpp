@@ -46,14 +46,18 @@ std::shared_ptr<PaymentTransactionObserver> PaymentTransactionObserver::sharedIn
     return StoreSession::answer([](StoreSession& store) { return store.parts().purchaseObserver; });
 }
 
-void PaymentTransactionObserver::init()
+void PaymentTransactionObserver::init(Sending from)
 {
+    m_gameReady = from == Sending::Now;
     std::weak_ptr<PaymentTransactionObserver> weak = weak_from_this();
     auto& center = NotificationCenter::defaultCenter();
     for (const char* name : { kSystemReady, IMainViewController::kUserDataUpdatedInEnteringForeground }) {
-        center.addObserver(name, nullptr, this, [weak](const Notification&) {
-            if (auto self = weak.lock())
+        const bool ready = std::string_view(name) == kSystemReady;
+        center.addObserver(name, nullptr, this, [weak, ready](const Notification&) {
+            if (auto self = weak.lock()) {
+                self->m_gameReady = self->m_gameReady || ready;
                 self->sendPendingReceipts();
+            }
         });
     }
     PurchaseStore::defaultQueue()->setObserver(weak);
@@ -150,7 +154,7 @@ void PaymentTransactionObserver::restoredTransaction(const PaymentTransaction& t
 
 void PaymentTransactionObserver::sendPendingReceipts()
 {
-    if (m_inFlight)
+    if (m_inFlight || !m_gameReady)
         return;
     const PendingReceipts::Entry* next = m_pending.next(RunLoop::main().now());
     if (!next) {

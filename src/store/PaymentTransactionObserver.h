@@ -25,6 +25,9 @@ class ServerSession;
 // the server refused with an error record waits its own step of the refusal schedule
 // (PendingReceipts::kRefusalBackoff) and meanwhile the others go, the never refused first: a home
 // full of forged receipts costs a bounded number of calls an hour and holds no new purchase back.
+// An observer started before the game is ready sends nothing until "system_ready": a payment the
+// service delivers again at start is only kept, because the reply to the player's data load, sent
+// beside the credit, may carry the gold from before it and would be laid over the credited figure.
 // Gold comes only from the server's "real_cash", and only when it is a figure the gold can hold;
 // any other reply's receipt stays and waits as a refused one. Receipts and transaction identifiers
 // are never written to a trace or log (a transaction by its first four characters, a receipt by
@@ -44,8 +47,11 @@ public:
     explicit PaymentTransactionObserver(std::weak_ptr<ServerSession> server = {});
     ~PaymentTransactionObserver() override;
 
+    // From when pending receipts may go out.
+    enum class Sending { Now, AtSystemReady };
+
     // Registers with the purchase service and the notifications that send pending receipts.
-    void init();
+    void init(Sending from = Sending::Now);
 
     // The current game session's observer; none without a game.
     static std::shared_ptr<PaymentTransactionObserver> sharedInstance();
@@ -82,6 +88,7 @@ private:
     std::weak_ptr<ServerSession> m_server;
     PendingReceipts m_pending;
     std::optional<std::string> m_inFlight; // the receipt whose credit is on its way
+    bool m_gameReady = true; // no credit goes before it
     TimerRef m_retry;
     TimerRef m_wake;
 };

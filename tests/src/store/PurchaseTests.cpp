@@ -306,6 +306,29 @@ TEST_F(PurchaseTests, AFailedCreditIsKeptAndSentAgain)
     EXPECT_EQ(store->finished, (std::vector<std::string> { "tx-2", "tx-1" }));
 }
 
+// At start the purchase service delivers an uncredited payment again before the player's data is
+// in: the receipt is kept at once and credited only once the game is ready, so the data load's
+// reply cannot land after the credit with the gold from before it.
+TEST_F(PurchaseTests, APaymentDeliveredAtStartIsCreditedOnceTheGameIsReady)
+{
+    startObserver(PaymentTransactionObserver::Sending::AtSystemReady);
+    store->deliver({ FakePurchaseStore::transaction("tx-1", kGold52, TransactionState::Purchased, bytesOf("r1")) });
+    EXPECT_EQ(pendingOnDisk(), (std::vector<std::string> { "tx-1" })) << "kept before anything is sent";
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
+    advance(PaymentTransactionObserver::kRetrySeconds + 1);
+    EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 0u) << "a credit went before the game was ready";
+
+    NotificationCenter::defaultCenter().post(PaymentTransactionObserver::kSystemReady);
+    ASSERT_EQ(heldCount(AppStorePurchaseAction::kCommand), 1u);
+    answer(heldCall(AppStorePurchaseAction::kCommand), { { "dataVO", Value::dictionary({ { "real_cash", 72 } }) } });
+    EXPECT_EQ(player()->realCash(), 72);
+    EXPECT_TRUE(pendingOnDisk().empty());
+
+    // Once ready, a new purchase goes at once.
+    store->deliver({ FakePurchaseStore::transaction("tx-2", kGold10, TransactionState::Purchased, bytesOf("r2")) });
+    EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 2u);
+}
+
 TEST_F(PurchaseTests, ReceiptsNeverReachALog)
 {
     const std::string secret = "SECRET-RECEIPT-7f3a9c";

@@ -51,10 +51,10 @@ protected:
     }
 
     // A new observer on the same home, as a new run of the game makes it.
-    void startObserver()
+    void startObserver(PaymentTransactionObserver::Sending from = PaymentTransactionObserver::Sending::Now)
     {
         observer = std::make_shared<PaymentTransactionObserver>();
-        observer->init();
+        observer->init(from);
         m_store->parts().purchaseObserver = observer;
     }
 

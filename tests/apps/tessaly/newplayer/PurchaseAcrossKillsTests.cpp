@@ -107,6 +107,12 @@ TEST_F(PurchaseAcrossKills, APaidReceiptIsCreditedOnceAfterTheServerAndTheGameWe
     // The log keeps a receipt's length only: the pending one's.
     EXPECT_EQ((*credits)[0]["arguments"],
         Json::array({ "receipt of " + std::to_string(paid.receipt.size()) + " characters" }));
+    // It goes once the player's data is in: a credit beside the data load could be answered
+    // before it and then covered by the load's older gold.
+    auto loads = m_server->requestsFor("bootstrap.load");
+    ASSERT_TRUE(loads) << loads.error();
+    ASSERT_EQ(loads->size(), 1u);
+    EXPECT_GT((*credits)[0]["seq"], (*loads)[0]["seq"]) << "the credit went before the player's data load";
     const Json settled = storeState().value("receipts", Json::array());
     ASSERT_EQ(settled.size(), 1u) << settled.dump();
     EXPECT_EQ(settled[0]["credited"], true) << "the server did not credit the pending receipt";
