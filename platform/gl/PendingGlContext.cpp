@@ -39,8 +39,27 @@ void PendingGlContext::start()
         // The thread's own EGL state goes with the thread.
         eglReleaseThread();
         m_made.emplace(std::move(made));
-        m_ready.store(true, std::memory_order_release);
+        std::function<void()> onReady;
+        {
+            std::lock_guard lock(m_readyMutex);
+            m_ready.store(true, std::memory_order_release);
+            onReady = std::move(m_onReady);
+        }
+        if (onReady)
+            onReady();
     });
+}
+
+void PendingGlContext::whenReady(std::function<void()> call)
+{
+    std::unique_lock lock(m_readyMutex);
+    if (!isReady()) {
+        m_onReady = std::move(call);
+        return;
+    }
+    lock.unlock();
+    if (call)
+        call();
 }
 
 PendingGlContext::~PendingGlContext()

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -43,6 +44,9 @@ public:
     bool isTaken() const { return m_taken; }
     // Whether take() would return at once: the making thread is done (or was never needed).
     bool isReady() const { return m_taken || m_ready.load(std::memory_order_acquire); }
+    // `call` runs once the making thread is done: on that thread, or at once on the caller's when
+    // it is done already. One call is kept; a later one replaces it.
+    void whenReady(std::function<void()> call);
     // How long take() held its caller waiting for the making thread, in seconds.
     double takeWaitSeconds() const { return m_takeWaitSeconds; }
 
@@ -53,6 +57,8 @@ private:
     std::optional<Made> m_made;
     bool m_taken = false;
     std::atomic<bool> m_ready { false };
+    std::mutex m_readyMutex; // the ready flag's setting and the waiting call
+    std::function<void()> m_onReady;
     double m_takeWaitSeconds = 0;
 };
 

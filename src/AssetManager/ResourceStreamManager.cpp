@@ -46,6 +46,7 @@ ResourceStreamManager::ResourceStreamManager(std::shared_ptr<IContentDownloader>
 
 ResourceStreamManager::~ResourceStreamManager()
 {
+    setPassPumpPosted(false);
     // Descriptors may still be referenced from the announce list or a queue; they go with us.
     m_announce.clear();
     m_cacheByAge.clear();
@@ -175,7 +176,10 @@ void ResourceStreamManager::requested(const DescriptorRef& descriptor, int class
     switch (descriptor->getStatus()) {
     case ResourceLoadDescriptor::SCHEDULED: setClassificationAndReschedule(descriptor, classification); break;
     case ResourceLoadDescriptor::LOADING: break;
-    case ResourceLoadDescriptor::LOADED: m_announce.push_back(descriptor); break;
+    case ResourceLoadDescriptor::LOADED:
+        m_announce.push_back(descriptor);
+        wantPump();
+        break;
     case ResourceLoadDescriptor::LOAD_FAILED:
         // A failure already announced, asked for again at a more urgent class (a background
         // prefetch the player now opens), gets that class's tries instead of the old answer.
@@ -188,6 +192,7 @@ void ResourceStreamManager::requested(const DescriptorRef& descriptor, int class
             break;
         }
         m_announce.push_back(descriptor);
+        wantPump();
         break;
     default: schedule(descriptor); break; // PENDING or RETRY
     }
@@ -255,7 +260,7 @@ void ResourceStreamManager::schedule(const DescriptorRef& descriptor)
     default: m_classThreeQueue.push_back(descriptor); break;
     }
     descriptor->schedule();
-    m_pumpNeeded = true;
+    wantPump();
 }
 
 void ResourceStreamManager::RemoveDescriptorFromQueue(const DescriptorRef& descriptor, std::size_t queue)
@@ -287,7 +292,7 @@ void ResourceStreamManager::setClassificationAndReschedule(const DescriptorRef& 
     case 0: m_classOneStack.push_back(descriptor); break;
     default: m_classTwoQueue.push_back(descriptor); break;
     }
-    m_pumpNeeded = true;
+    wantPump();
 }
 
 void ResourceStreamManager::startLoad(const DescriptorRef& descriptor, std::size_t queue)
@@ -395,7 +400,29 @@ void ResourceStreamManager::loadCompleteOrFailed(ResourceLoadDescriptor& descrip
     TRACE_LINE(kTraceVerb, "m_cacheSize={}, m_cacheByAge.count={}", m_cacheSize, m_cacheByAge.size());
     if (descriptor.getStatus() != ResourceLoadDescriptor::RETRY)
         m_announce.push_back(descriptor.shared_from_this());
+    wantPump();
+}
+
+void ResourceStreamManager::wantPump()
+{
     m_pumpNeeded = true;
+    if (!m_pumpOnNextPass || m_passPumpPosted)
+        return;
+    setPassPumpPosted(true);
+    RunLoop::main().performOnMain([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (!alive.lock())
+            return;
+        setPassPumpPosted(false);
+        if (m_pumpOnNextPass)
+            update();
+    });
+}
+
+void ResourceStreamManager::setPassPumpPosted(bool posted)
+{
+    if (posted != m_passPumpPosted)
+        s_postedPumps += posted ? 1 : -1;
+    m_passPumpPosted = posted;
 }
 
 void ResourceStreamManager::onCatalogLoadSuccess(

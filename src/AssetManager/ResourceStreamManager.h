@@ -71,6 +71,13 @@ public:
 
     // The pump: starts queued loads by class, then announces finished ones.
     void update();
+    // While on, a pump with work to do (a finished load to announce, a load to start) also runs on
+    // the loop's next pass, not only at the owner's next frame: the start-up, which draws no frames,
+    // then hears a file in the pass that read it instead of at its next tick. Never inside a load.
+    void setPumpOnNextPass(bool on) { m_pumpOnNextPass = on; }
+    // Whether any manager's pump waits on the loop's next pass: a script's clock holds for it, as
+    // for a reply. Main thread only.
+    static bool anyPumpPosted() { return s_postedPumps > 0; }
     // A descriptor's load has ended (LOADED, RETRY or LOAD_FAILED).
     void loadCompleteOrFailed(ResourceLoadDescriptor& descriptor);
 
@@ -114,6 +121,8 @@ private:
     void startLoads();
     void startLoad(const DescriptorRef& descriptor, std::size_t queue);
     void scheduleRetry(ResourceLoadDescriptor& descriptor);
+    // A pump has work: at the owner's next one, and on the loop's next pass when so asked.
+    void wantPump();
     void age(ResourceLoadDescriptor& descriptor);
     void drop(ResourceLoadDescriptor& descriptor);
     std::int32_t xmlVersion() const;
@@ -133,6 +142,11 @@ private:
     std::string m_catalogAddress;
     bool m_hasBeenInitialized = false;
     bool m_pumpNeeded = false;
+    bool m_pumpOnNextPass = false;
+    bool m_passPumpPosted = false;
+    void setPassPumpPosted(bool posted);
+    static inline int s_postedPumps = 0;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // the posted pump's check that we still live
     callback_proxy<ResourceStreamManager> m_catalogSuccess;
     callback_proxy<ResourceStreamManager> m_catalogFailure;
     std::size_t m_cacheThreshold = kDefaultCacheThreshold;

@@ -35,6 +35,7 @@
 #include "app/links/MainControllerLink.h"
 #include "app/startup/GameStartupJobs.h"
 #include "app/startup/ILocalNotificationSources.h"
+#include "app/startup/LoadInitialResources.h"
 #include "app/startup/LaunchLocale.h"
 #include "app/startup/LayoutTexts.h"
 #include "audio/AudioManager.h"
@@ -561,10 +562,20 @@ Status GameRoot::prepare()
             if (auto loading = pending.lock())
                 loading->start();
         };
-        collaborators.isGLLoaded = [pending = std::weak_ptr(m_pendingGl)] {
-            auto loading = pending.lock();
-            return !loading || loading->isReady();
+        // Ready once the main thread has heard that the driver's thread is done, in the loop's
+        // next pass: the start-up's asset phase then steps at once instead of at its next tick.
+        auto heard = std::make_shared<bool>(!m_pendingGl);
+        collaborators.isGLLoaded = [pending = std::weak_ptr(m_pendingGl), heard] {
+            return pending.expired() || *heard;
         };
+        if (m_pendingGl)
+            m_pendingGl->whenReady([loop = std::weak_ptr(RunLoop::mainShared()), heard] {
+                if (auto main = loop.lock())
+                    main->performOnMain([heard] {
+                        *heard = true;
+                        NotificationCenter::defaultCenter().post(LoadInitialResources::kWorldReady);
+                    });
+            });
     }
     // The diagnostics and the sponsor screen go with the controller's game.
     auto diagnostics = std::make_shared<GameDiagnostics>(

@@ -79,6 +79,10 @@ void GameStartupJobs::createAssetPipeline()
     auto controller = m_controller.lock();
     m_pipeline = std::make_unique<AssetPipeline>();
     m_pipeline->create(controller ? controller->collaborators().world : nullptr);
+    // Until the garden's frames pump the stream, a finished file is heard in the loop's pass that
+    // read it: each streamed job then ends as its last file arrives, not at the next tick.
+    if (const auto& stream = m_pipeline->streamManager())
+        stream->setPumpOnNextPass(true);
     GameWiring::joinAssetPipeline(*m_pipeline);
 }
 
@@ -179,6 +183,9 @@ void GameStartupJobs::getAllMaterials()
 void GameStartupJobs::buildViews()
 {
     TRACE_SCOPE(kTraceInfo, "");
+    // From here the garden's frames pump the stream.
+    if (m_pipeline && m_pipeline->streamManager())
+        m_pipeline->streamManager()->setPumpOnNextPass(false);
     auto controller = m_controller.lock();
     auto manager = controller ? controller->viewManager() : nullptr;
     if (controller && manager) {

@@ -14,7 +14,17 @@ namespace tessaly {
 
 LoadInitialResources::LoadInitialResources() = default;
 
-LoadInitialResources::~LoadInitialResources() = default;
+LoadInitialResources::~LoadInitialResources()
+{
+    setStepPosted(false);
+}
+
+void LoadInitialResources::setStepPosted(bool posted)
+{
+    if (posted != m_stepPosted)
+        s_postedSteps += posted ? 1 : -1;
+    m_stepPosted = posted;
+}
 
 void LoadInitialResources::execute()
 {
@@ -37,6 +47,10 @@ void LoadInitialResources::execute()
     }
     m_completionToken = NotificationCenter::defaultCenter().observe(
         StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification& n) { updateStartupPhase(n); });
+    m_worldReadyToken = NotificationCenter::defaultCenter().observe(kWorldReady, nullptr, [this](const Notification&) {
+        if (!hasEnded() && m_startupPhase == kAssetPipelinePhase)
+            stepSoon();
+    });
 }
 
 void LoadInitialResources::updateStartupPhase(const Notification& notification)
@@ -63,7 +77,7 @@ void LoadInitialResources::stepSoon()
 {
     if (m_stepPosted)
         return;
-    m_stepPosted = true;
+    setStepPosted(true);
     std::weak_ptr<Action> weakSelf = weak_from_this();
     auto step = [weakSelf] {
         auto self = std::static_pointer_cast<LoadInitialResources>(weakSelf.lock());
@@ -81,7 +95,7 @@ void LoadInitialResources::stepSoon()
 
 void LoadInitialResources::stepNow()
 {
-    m_stepPosted = false;
+    setStepPosted(false);
     auto host = m_gameViewController.lock();
     if (hasEnded() || !host || host->stopGameLoading() || !m_jobs)
         return;
@@ -227,6 +241,7 @@ bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
     if (showProgress(jobs) < 1.0)
         return false;
     m_completionToken.reset();
+    m_worldReadyToken.reset();
     auto self = shared_from_this();
     success(Value());
     host.requestXPromoOffers();

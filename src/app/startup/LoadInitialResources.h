@@ -15,7 +15,8 @@ class IStartupJobs;
 // The start-up action: brings the client from an empty process to a playable garden. A 0.05 s
 // timer ticks the machine: an even phase starts its job and moves to the odd phase after it, which
 // waits for the job's "initial_item_loaded"; a completion steps the machine at once, without
-// waiting for the next tick. The jobs up to the texts run one after another, since each needs what
+// waiting for the next tick. So do a streamed job's last file (the stream pumps on the loop's next
+// pass during the start-up) and the graphics driver's thread being done (kWorldReady). The jobs up to the texts run one after another, since each needs what
 // the one before loaded; from the decorations' texts on (kTogetherPhase) the jobs need only those,
 // so they start together in one step, their server calls going out at once and their replies
 // reaching their owners in the order the jobs started (IStartupJobs::startTogether). Their phases
@@ -35,6 +36,9 @@ public:
     // How many ticks that phase lets pass for the graphics driver's thread before it takes the
     // world all the same (waiting for it then): a second, where the driver loads in a third of one.
     static constexpr int kWorldWaitTicks = 20;
+    // Posted on the main thread once the graphics driver's thread has made its context: the
+    // asset pipeline's phase, waiting for the world, steps then rather than at its next tick.
+    static constexpr const char* kWorldReady = "startup_world_ready";
     // The first phase whose job starts together with every later one.
     static constexpr int kTogetherPhase = 8;
 
@@ -44,6 +48,10 @@ public:
     void execute() override;
     void update(Timer& timer) override;
     void updateStartupPhase(const Notification& notification);
+
+    // Whether a start-up's step waits on the loop's next pass (a completion heard, the next job
+    // not yet started): a script's clock holds for it, as for a reply. Main thread only.
+    static bool anyStepPosted() { return s_postedSteps > 0; }
 
     int startupPhase() const { return m_startupPhase; }
     void setStartupPhase(int phase) { m_startupPhase = phase; }
@@ -76,9 +84,12 @@ private:
     // The phase the bar last showed.
     int m_shownPhase = -1;
     bool m_stepPosted = false;
+    void setStepPosted(bool posted);
+    static inline int s_postedSteps = 0;
     std::weak_ptr<IStartupHost> m_gameViewController;
     std::shared_ptr<IStartupJobs> m_jobs;
     ObserverToken m_completionToken;
+    ObserverToken m_worldReadyToken;
 };
 
 } // namespace tessaly

@@ -2,7 +2,9 @@
 #include "script/steps/StepTable.h"
 
 #include "app/GameViewController.h"
+#include "AssetManager/ResourceStreamManager.h"
 #include "app/links/GardenWorld.h"
+#include "app/startup/LoadInitialResources.h"
 #include "audio/AudioManager.h"
 #include "foundation/Clock.h"
 #include "foundation/DeviceInfo.h"
@@ -179,6 +181,10 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     // a thread of its own: the clock holds for it as for a reply, or the ticks that phase lets pass
     // would depend on how fast the machine is.
     context.addWorkProbe([] { return !GameViewController::sharedInstance()->isGLViewReady(); });
+    // So does a start-up step or a stream's pump that waits on the loop's next pass: the next job
+    // starts at the moment the last one ended, whichever pass of the script read its reply.
+    context.addWorkProbe(
+        [] { return LoadInitialResources::anyStepPosted() || ResourceStreamManager::anyPumpPosted(); });
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
     // The popups open by class name, and those waiting in the queue (entry 0 is on screen).

@@ -94,5 +94,29 @@ TEST(PendingGlContext, UntakenContextIsDroppedSafely)
     EXPECT_TRUE(context.value()->isCurrent());
 }
 
+// Whoever waits for the making thread hears once it is done: on that thread when asked before,
+// at once on the asking thread when asked after; a failure is done all the same.
+TEST(PendingGlContext, WhenReadyRunsOnceTheMakingThreadIsDone)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto pending = std::make_shared<PendingGlContext>([released] {
+        released.wait();
+        return Made::failure("no display");
+    });
+    pending->start();
+    std::promise<std::thread::id> heardOn;
+    auto heard = heardOn.get_future();
+    pending->whenReady([&heardOn] { heardOn.set_value(std::this_thread::get_id()); });
+    EXPECT_FALSE(pending->isReady());
+    release.set_value();
+    EXPECT_NE(heard.get(), std::this_thread::get_id());
+    EXPECT_TRUE(pending->isReady());
+
+    int late = 0;
+    pending->whenReady([&late] { ++late; });
+    EXPECT_EQ(late, 1);
+}
+
 } // namespace
 } // namespace tessaly

@@ -184,5 +184,38 @@ TEST_F(StreamSchedulingTests, ACallbackMayRequestAgainAndIsAnsweredAtTheNextPump
     EXPECT_EQ(chained.second.calls.size(), 1u);
 }
 
+// Before the garden draws frames (the start-up), a finished file is announced in the loop's next
+// pass, never inside its load; without the switch it waits for the owner's pump, and a script's
+// clock holds while such a pass is due.
+TEST_F(StreamSchedulingTests, AFinishedLoadIsAnnouncedOnTheNextPassWhileAskedFor)
+{
+    for (const bool onNextPass : { false, true }) {
+        SCOPED_TRACE(onNextPass ? "on the next pass" : "at the owner's pump");
+        m_manager->setPumpOnNextPass(onNextPass);
+        const std::string key = onNextPass ? "next.png" : "pumped.png";
+        request(key, 1);
+        m_manager->update();
+        ASSERT_EQ(m_net->releaseAll(), 1u);
+        loop().pump(); // the load ends
+        EXPECT_TRUE(m_listeners.back()->calls.empty()) << "answered inside its load";
+        EXPECT_EQ(ResourceStreamManager::anyPumpPosted(), onNextPass);
+        loop().pump();
+        EXPECT_EQ(m_listeners.back()->calls.size(), onNextPass ? 1u : 0u);
+        EXPECT_FALSE(ResourceStreamManager::anyPumpPosted());
+        m_manager->update();
+        EXPECT_EQ(m_listeners.back()->calls.size(), 1u);
+    }
+    // A manager that goes with its pass still due leaves nothing posted behind it.
+    m_manager->setPumpOnNextPass(true);
+    request("last.png", 1);
+    m_manager->update();
+    m_net->releaseAll();
+    loop().pump();
+    ASSERT_TRUE(ResourceStreamManager::anyPumpPosted());
+    m_manager.reset();
+    EXPECT_FALSE(ResourceStreamManager::anyPumpPosted());
+    loop().pump();
+}
+
 } // namespace
 } // namespace tessaly::test

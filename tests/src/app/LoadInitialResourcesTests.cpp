@@ -288,6 +288,27 @@ TEST_F(LoadInitialResourcesTests, TheAssetPipelineWaitsForTheWorldWithoutHolding
     EXPECT_EQ(m_host->jobs->jobs, kJobsWithUpgrades);
 }
 
+// The driver's thread done, heard on the main thread: the waiting pipeline starts in the loop's
+// next pass, no tick of the clock later; the same news before that phase changes nothing.
+TEST_F(LoadInitialResourcesTests, TheWorldsReadinessStartsTheWaitingPipelineAtOnce)
+{
+    m_host->jobs->worldReady = false;
+    start();
+    NotificationCenter::defaultCenter().post(LoadInitialResources::kWorldReady);
+    advance(0);
+    EXPECT_TRUE(m_host->jobs->jobs.empty());
+    for (int i = 0; i < 3; ++i)
+        tickAndComplete();
+    ASSERT_EQ(m_host->jobs->jobs, (std::vector<std::string> { "config", "crash", "bootstrap" }));
+
+    m_host->jobs->worldReady = true;
+    NotificationCenter::defaultCenter().post(LoadInitialResources::kWorldReady);
+    EXPECT_TRUE(LoadInitialResources::anyStepPosted()) << "a script's clock would move past the step";
+    advance(0);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+    EXPECT_FALSE(LoadInitialResources::anyStepPosted());
+}
+
 TEST_F(LoadInitialResourcesTests, AWorldStillNotReadyAfterASecondOfTicksIsTakenAllTheSame)
 {
     // A driver that takes longer than a second (a stalled machine) no longer holds the start-up
