@@ -7,7 +7,9 @@
 - every option the docs give a script (`scripts/play --fresh`) is in that script's --help, and every
   option of a table marked `<!-- options: PROGRAM -->` is in that program's --help (with --bin);
 - every step the script player registers (`tessaly-dev --list-steps`) has its line in the step list
-  of docs/scripts.md, and every line there is a step (with --bin).
+  of docs/scripts.md, and every line there is a step (with --bin);
+- the Markdown still renders as written (a code formatter once rewrote a page): a heading has a space
+  after its #, and every row of a table is one line with the header's cells, under its |---| line.
 
 Usage: docs_check.py [--root DIR] [--bin DIR]; exit status 1 names every finding.
 """
@@ -157,6 +159,50 @@ def check_steps(root, bin_dir, findings):
         if name not in usage:
             findings.append(f"docs/scripts.md:{number}: {name} is no step the script player knows")
 
+SEPARATOR_ROW = re.compile(r"^\|(\s*:?-+:?\s*\|)+$")
+
+
+def cells(row):
+    """The cells of a table row: split at the bars outside code spans and not escaped."""
+    count, in_code, previous = 0, False, ""
+    for char in row.strip():
+        if char == "`":
+            in_code = not in_code
+        elif char == "|" and not in_code and previous != "\\":
+            count += 1
+        previous = char
+    return count - 1
+
+
+def check_markdown(root, path, lines, findings):
+    name = os.path.relpath(path, root)
+    in_fence = False
+    table = None  # the header's cell count while in a table
+    for number, line in enumerate(lines, 1):
+        if line.lstrip().startswith("```"):
+            in_fence = not in_fence
+            table = None
+            continue
+        if in_fence:
+            continue
+        if re.match(r"^#{1,6}[^#\s]", line):
+            findings.append(f"{name}:{number}: a heading without a space after its #: {line[:40]}")
+        stripped = line.strip()
+        if not stripped.startswith("|"):
+            table = None
+            continue
+        if line != line.lstrip() or not stripped.endswith("|"):
+            findings.append(f"{name}:{number}: a table row that is not a row (indented, or not ended by |)")
+            continue
+        if table is None:
+            following = lines[number].strip() if number < len(lines) else ""
+            if not SEPARATOR_ROW.match(following):
+                findings.append(f"{name}:{number}: a table row that is not a row (no |---| line under its header)")
+            table = cells(stripped)
+        elif not SEPARATOR_ROW.match(stripped) and cells(stripped) != table:
+            findings.append(
+                f"{name}:{number}: a table row that is not a row ({cells(stripped)} cells under a header of {table})")
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -169,6 +215,7 @@ def main():
         lines = text_lines(path)
         check_links(root, path, lines, findings)
         check_paths(root, path, lines, findings)
+        check_markdown(root, path, lines, findings)
         check_options(root, args.bin, path, lines, findings)
     if args.bin:
         check_steps(root, args.bin, findings)

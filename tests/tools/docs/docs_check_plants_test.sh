@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Plants a broken link, a path that does not exist, a script option the script does not have and a
-# step without its line (and a line without its step) in a copy of the docs, and checks that
-# docs_check names each; the copy stands beside the real tree's folders.
+# Plants a broken link, a path that does not exist, a script option the script does not have, a
+# step without its line (and a line without its step), a heading without its space and a table row
+# that is no row in a copy of the docs, and checks that docs_check names each; the copy stands
+# beside the real tree's folders.
 set -uo pipefail
 bin=$1
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -29,10 +30,11 @@ echo 'The quests live in `src/quests/NoSuchQuestFile.cpp`.' >>"$work/tree/docs/a
 echo 'Run `scripts/play --no-such-switch` for more.' >>"$work/tree/docs/playing.md"
 grep -v '^- `tap-listed' "$root/docs/scripts.md" >"$work/tree/docs/scripts.md"
 echo '- `no-such-step ARG`: planted' >>"$work/tree/docs/scripts.md"
+printf '\n#Planted heading\n\n| a | b |\n|---|---|\n| one cell |\n' >>"$work/tree/docs/testing.md"
 status=0
 python3 "$root/scripts/lib/docs_check.py" --root "$work/tree" --bin "$bin" >"$work/out" 2>&1 || status=$?
 if [ "$status" -eq 0 ]; then
-  echo "FAIL: docs_check passed a copy with five plants:" >&2
+  echo "FAIL: docs_check passed a copy with seven plants:" >&2
   cat "$work/out" >&2
   failures=$((failures + 1))
 fi
@@ -54,6 +56,8 @@ expect_finding "a missing path" "src/quests/NoSuchQuestFile.cpp does not exist"
 expect_finding "an option the script lacks" "play has no option --no-such-switch"
 expect_finding "a step without its line" "the step tap-listed has no line"
 expect_finding "a line without its step" "no-such-step is no step the script player knows"
+expect_finding "a heading without its space" "a heading without a space after its #: #Planted heading"
+expect_finding "a row that is no row" "a table row that is not a row (1 cells under a header of 2)"
 
 [ "$failures" -eq 0 ] && echo "docs_check_plants: every plant was named"
 exit "$failures"
