@@ -510,6 +510,21 @@ TEST(UrlResponse, ExpectedContentLengthOnlyTrustsPlainDigits)
 namespace tessaly {
 namespace {
 
+// A listening socket on a free loopback port; the port is written to `port`.
+int listenOnLoopback(int& port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    listen(listener, 8);
+    return listener;
+}
+
 // A bare HTTP/1.1 server that keeps its first connection alive after answering one GET, and
 // closes on every later request without a word: what a server that dies mid-call looks like to
 // a client holding a pooled connection.
@@ -517,15 +532,7 @@ class DyingKeepAliveServer {
 public:
     DyingKeepAliveServer()
     {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 8);
+        m_listener = listenOnLoopback(m_port);
         m_acceptor = std::thread([this] { acceptLoop(); });
     }
     ~DyingKeepAliveServer()
@@ -642,15 +649,7 @@ public:
     explicit HeadDeadlineServer(int deadlineMillis)
         : m_deadlineMillis(deadlineMillis)
     {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 8);
+        m_listener = listenOnLoopback(m_port);
         m_acceptor = std::thread([this] { serve(); });
     }
     ~HeadDeadlineServer()
