@@ -1,10 +1,14 @@
 #pragma once
 
 // A loopback HTTP server for the fuzz targets of the purchase store: every request is answered
-// 200 with the body last set. It lives for the whole fuzzing process.
+// 200 with the body last set. It lives for the whole fuzzing process and is stopped as the process
+// exits, before the HTTP library's own statics go: a request still on its way when the last input
+// ended (its client gave up waiting on a loaded machine) was otherwise parsed by a worker against
+// the library's table of methods already destroyed.
 
 #include <httplib.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,8 +19,15 @@ class StoreAnswerServer {
 public:
     static StoreAnswerServer& shared()
     {
-        // Never destroyed: libFuzzer ends the process with the server's thread still listening.
-        static StoreAnswerServer* server = new StoreAnswerServer;
+        // Never destroyed, only stopped: libFuzzer may end the process from any of its paths.
+        static StoreAnswerServer* server = [] {
+            auto* made = new StoreAnswerServer;
+            // One request first, so that the library's statics of a request are made before the
+            // stop is registered: exit runs the stop before it destroys them.
+            httplib::Client(made->url()).Get("/");
+            std::atexit([] { shared().stop(); });
+            return made;
+        }();
         return *server;
     }
 
@@ -44,7 +55,14 @@ private:
         m_server.Post(".*", answer);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        m_thread.detach();
+    }
+
+    // Stops listening and waits for the workers' requests to end.
+    void stop()
+    {
+        m_server.stop();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
     httplib::Server m_server;
