@@ -299,6 +299,9 @@ void TessalyAppDelegate::didRegisterForRemoteNotifications(Application&, const s
 void TessalyAppDelegate::registerDeviceToken(const std::string& token)
 {
     TRACE_SCOPE(kTraceInfo, "token={}", RegisterDeviceTokenAction::maskToken(token));
+    if (token == m_sentToken)
+        return;
+    m_sentToken = token;
     ActionManager::sharedInstance()->executeActionId(kRegisterDeviceTokenActionId,
         RegisterDeviceTokenAction::kClassName, weak_from_this(),
         Value::dictionary({ { RegisterDeviceTokenAction::kDeviceTokenKey, token } }));
@@ -359,7 +362,10 @@ void TessalyAppDelegate::executionCompletedWithActionId(int actionId, const Valu
 bool TessalyAppDelegate::executionFailedWithActionId(int actionId, const Value&)
 {
     TRACE_SCOPE(kTraceErr, "self={}, actionId={}", fmt::ptr(this), actionId);
-    return actionId == kRegisterDeviceTokenActionId;
+    if (actionId != kRegisterDeviceTokenActionId)
+        return false;
+    m_sentToken.clear();
+    return true;
 }
 
 } // namespace tessaly

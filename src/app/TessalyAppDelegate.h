@@ -100,6 +100,10 @@ private:
     std::shared_ptr<IAppMainController> m_mainController;
     std::unique_ptr<LocalNotificationStore> m_localNotifications;
     std::string m_deviceToken;
+    // The token last handed to the server, sent or on its way: the device hands the same token
+    // over at each registration (at launch and again as the garden is ready), and the server
+    // needs it once. A failed send clears it, so the next hand-over tries again.
+    std::string m_sentToken;
     bool m_gameResignedActive = false; // kept here too when no game model exists yet
 };
 

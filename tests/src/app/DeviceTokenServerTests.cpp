@@ -124,5 +124,31 @@ TEST_F(DeviceTokenServerTest, AServerErrorIsLeftToTheDataManagerOnce)
     EXPECT_EQ(m_popups->popups().size(), 1u);
 }
 
+// The device hands its token over at launch and again as the garden is ready: the server hears
+// it once, unless the first send failed.
+TEST_F(DeviceTokenServerTest, ATokenHandedOverAgainReachesTheServerOnceUnlessItFailed)
+{
+    struct Case {
+        bool firstAnswered;
+        std::size_t sends;
+    };
+    for (const Case& c : { Case { true, 1 }, Case { false, 2 } }) {
+        SCOPED_TRACE(c.firstAnswered ? "first answered" : "first failed");
+        m_delegate = std::make_shared<TessalyAppDelegate>(TessalyAppDelegate::Parts {});
+        ASSERT_TRUE(server().clearLog().ok());
+        ASSERT_TRUE(
+            server().writeReply(RegisterDeviceTokenAction::kCommand, R"({"dataVO": {"registered": true}})").ok());
+        if (!c.firstAnswered)
+            ASSERT_TRUE(server().addFault(
+                { { "kind", "errorVO" }, { "command", RegisterDeviceTokenAction::kCommand }, { "code", 404 } }));
+        registerAndWait();
+        ASSERT_TRUE(server().clearFaults().ok());
+        registerAndWait();
+        auto calls = server().requestsFor(RegisterDeviceTokenAction::kCommand);
+        ASSERT_TRUE(calls) << calls.error();
+        EXPECT_EQ(calls->size(), c.sends);
+    }
+}
+
 } // namespace
 } // namespace tessaly
