@@ -242,4 +242,26 @@ ProcessRun runTessaly(
     return runProcess(folder, std::move(args), seconds, options);
 }
 
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string& out)
+{
+    std::vector<nlohmann::json> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line.front() != '{')
+            continue;
+        nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+        if (!parsed.is_discarded())
+            found.push_back(std::move(parsed));
+    }
+    return found;
+}
+
 } // namespace tessaly::test

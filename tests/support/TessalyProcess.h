@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace tessaly::test {
 
 struct ProcessRun {
@@ -57,5 +59,11 @@ ProcessRun runProcess(const std::filesystem::path& folder, std::vector<std::stri
 // game's leaks.
 ProcessRun runTessaly(const std::filesystem::path& folder, const std::vector<std::string>& arguments, double seconds,
     const ProcessOptions& options = {});
+
+// A file's whole text ("" when it cannot be read): a run's output files and the like.
+std::string readText(const std::filesystem::path& path);
+
+// The JSON lines among a run's output (its "state", "ledger" and point lines), in order.
+std::vector<nlohmann::json> jsonLines(const std::string& out);
 
 } // namespace tessaly::test

@@ -157,7 +157,7 @@ std::vector<std::string> walkParts(const std::string& walk)
 std::vector<Json> ledgers(const std::string& out)
 {
     std::vector<Json> found;
-    for (Json& state : stateLines(out))
+    for (Json& state : jsonLines(out))
         if (state.contains("ledger"))
             found.push_back(std::move(state["ledger"]));
     return found;

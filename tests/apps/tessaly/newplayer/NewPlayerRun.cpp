@@ -135,14 +135,6 @@ ScratchFolder::~ScratchFolder()
         removePath(m_path);
 }
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 Json lastState(const std::string& out, const std::string& name)
 {
     Json found;
@@ -155,21 +147,6 @@ Json lastState(const std::string& out, const std::string& name)
             found = state[name];
     }
     return found;
-}
-
-std::vector<Json> stateLines(const std::string& out)
-{
-    std::vector<Json> states;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line.front() != '{')
-            continue;
-        Json parsed = Json::parse(line, nullptr, false);
-        if (!parsed.is_discarded())
-            states.push_back(std::move(parsed));
-    }
-    return states;
 }
 
 void ProcessRunFixture::SetUp()

@@ -76,11 +76,6 @@ private:
     std::filesystem::path m_path;
 };
 
-std::string readText(const std::filesystem::path& path);
-
-// The "state" lines a run printed, as JSON.
-std::vector<Json> stateLines(const std::string& out);
-
 // The last printed state of `name` among a script's state lines (each begins with its "line"), or null.
 Json lastState(const std::string& out, const std::string& name);
 

@@ -75,7 +75,7 @@ TEST_F(PaidOnDisk, APurchaseTheServerCannotWriteStaysPendingAndIsCreditedOnceWit
     const fs::path burstOut = m_scratch.path() / "burst" / "out.txt";
     ProcessOptions fillAtHold;
     fillAtHold.signalWhen = [&] {
-        if (filled || stateLines(readText(burstOut)).size() < 2)
+        if (filled || jsonLines(readText(burstOut)).size() < 2)
             return false;
         auto held = m_server->heldCount();
         if (!held || *held < 1)
@@ -87,7 +87,7 @@ TEST_F(PaidOnDisk, APurchaseTheServerCannotWriteStaysPendingAndIsCreditedOnceWit
     const ProcessRun burst = launch("burst", "purchase_disk_full.script", fillAtHold);
     ASSERT_TRUE(filled) << "the disk was never filled\n" << burst.err;
     ASSERT_EQ(burst.status, 0) << burst.ending() << "\n" << burst.err;
-    const std::vector<Json> states = stateLines(burst.out);
+    const std::vector<Json> states = jsonLines(burst.out);
     ASSERT_EQ(states.size(), 4u) << burst.out;
     EXPECT_EQ(states[0]["store"]["gold"], goldBefore + 3 * kProductGold);
     EXPECT_EQ(states[0]["store"]["pendingCount"], 0);
@@ -120,7 +120,7 @@ TEST_F(PaidOnDisk, APurchaseTheServerCannotWriteStaysPendingAndIsCreditedOnceWit
     auto credits = m_server->requestsFor(kCredit);
     ASSERT_TRUE(credits) << credits.error();
     EXPECT_EQ(credits->size(), 1u) << "the pending receipt reaches the server once";
-    const std::vector<Json> relaunchStates = stateLines(relaunch.out);
+    const std::vector<Json> relaunchStates = jsonLines(relaunch.out);
     ASSERT_FALSE(relaunchStates.empty()) << relaunch.out;
     const Json& shown = relaunchStates.back();
     EXPECT_EQ(shown["store"]["gold"], goldBefore + 4 * kProductGold) << relaunch.out;
@@ -186,7 +186,7 @@ TEST_F(PaidOnDisk, ASecondGameOnAnOpenHomeSaysSoAndAKilledOnesLockBlocksNothing)
     const ProcessRun next = launch("next", "purchase_relaunch.script");
     ASSERT_EQ(next.status, 0) << next.ending() << "\n" << next.err;
     EXPECT_FALSE(fs::exists(leftover)) << "the interrupted write was left in the home";
-    const std::vector<Json> nextStates = stateLines(next.out);
+    const std::vector<Json> nextStates = jsonLines(next.out);
     ASSERT_FALSE(nextStates.empty()) << next.out;
     const Json& shown = nextStates.back();
     EXPECT_EQ(shown["store"]["gold"], goldBefore + kProductGold) << next.out;

@@ -43,7 +43,7 @@ protected:
     // The run's last state of the store and its ledger, which must have agreed.
     void expectShownAndAgreed(const ProcessRun& run, long long gold, std::size_t pending)
     {
-        const std::vector<Json> states = stateLines(run.out);
+        const std::vector<Json> states = jsonLines(run.out);
         ASSERT_FALSE(states.empty()) << run.out;
         Json store, ledger;
         for (const Json& state : states) {

@@ -117,7 +117,7 @@ TEST_F(PurchaseAcrossKills, APaidReceiptIsCreditedOnceAfterTheServerAndTheGameWe
     ASSERT_EQ(settled.size(), 1u) << settled.dump();
     EXPECT_EQ(settled[0]["credited"], true) << "the server did not credit the pending receipt";
 
-    const std::vector<Json> states = stateLines(relaunch.out);
+    const std::vector<Json> states = jsonLines(relaunch.out);
     ASSERT_EQ(states.size(), 1u) << relaunch.out;
     const Json& store = states.back()["store"];
     EXPECT_EQ(store["gold"], goldBefore + kProductGold);
@@ -133,7 +133,7 @@ TEST_F(PurchaseAcrossKills, APaidReceiptIsCreditedOnceAfterTheServerAndTheGameWe
     credits = m_server->requestsFor(kCredit);
     ASSERT_TRUE(credits) << credits.error();
     EXPECT_TRUE(credits->empty()) << "a credited receipt went out again";
-    const std::vector<Json> thirdStates = stateLines(third.out);
+    const std::vector<Json> thirdStates = jsonLines(third.out);
     ASSERT_EQ(thirdStates.size(), 1u) << third.out;
     EXPECT_EQ(thirdStates.back()["store"]["gold"], goldBefore + kProductGold);
     EXPECT_EQ(serverGold(), goldBefore + kProductGold);

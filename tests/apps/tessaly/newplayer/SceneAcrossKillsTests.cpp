@@ -99,7 +99,7 @@ protected:
 std::map<std::string, Json> agreedLedgers(const std::string& out)
 {
     std::map<std::string, Json> byName;
-    for (Json& line : stateLines(out)) {
+    for (Json& line : jsonLines(out)) {
         if (!line.contains("ledger"))
             continue;
         const Json& ledger = line["ledger"];
@@ -130,7 +130,7 @@ TEST_P(SceneAcrossKills, AKilledScenesEnergyIsTakenOnceAndTheSceneIsOfferedAgain
     const Json hud = lastState(relaunch.out, "hud");
     if (c.resumes) {
         // Offered at once, over the garden and before the newspaper.
-        const std::vector<Json> states = stateLines(relaunch.out);
+        const std::vector<Json> states = jsonLines(relaunch.out);
         ASSERT_FALSE(states.empty()) << relaunch.out;
         EXPECT_EQ(states.front()["popups"], Json::array({ kLeftSceneOffer }));
         EXPECT_EQ(callsOf(kLeftSceneStart), 1u) << "the scene starts again";
@@ -212,7 +212,7 @@ TEST_F(LeftSceneRun, AKilledBlitzRoundIsLoadedAgainAsTheNeighboursAndAFailedLoad
     // Resumed: the neighbour's round again, its start not paid twice, its end the neighbour's.
     const ProcessRun resumed = launch("resumed", "blitz_resumed.script");
     ASSERT_EQ(resumed.status, 0) << resumed.out << resumed.err;
-    EXPECT_EQ(stateLines(resumed.out).front()["popups"], Json::array({ kLeftSceneOffer }));
+    EXPECT_EQ(jsonLines(resumed.out).front()["popups"], Json::array({ kLeftSceneOffer }));
     auto reloads = m_server->requestsFor(HOGLoadSceneDataAction::kBlitzCommand);
     ASSERT_TRUE(reloads) << reloads.error();
     ASSERT_EQ(reloads->size(), 1u);

@@ -31,7 +31,7 @@ Json rectJson(double x, double y, double width, double height)
 std::vector<Json> statesNamed(const ProcessRun& run, const std::string& name)
 {
     std::vector<Json> named;
-    for (Json& state : stateLines(run.out))
+    for (Json& state : jsonLines(run.out))
         if (state.contains(name))
             named.push_back(std::move(state[name]));
     return named;

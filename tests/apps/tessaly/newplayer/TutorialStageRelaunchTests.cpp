@@ -113,7 +113,7 @@ TEST_P(TutorialStageRelaunch, ANewProcessFinishesTheTutorialByTouch)
     ASSERT_EQ(run.status, 0) << run.err;
 
     Json tutorial, hud;
-    for (Json& state : stateLines(run.out)) {
+    for (Json& state : jsonLines(run.out)) {
         if (state.contains("tutorial"))
             tutorial = state["tutorial"];
         if (state.contains("hud"))

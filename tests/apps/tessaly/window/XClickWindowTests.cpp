@@ -32,29 +32,6 @@ constexpr const char* kCredit = "credit.appStorePurchase";
 constexpr double kPointsWide = 1024;
 constexpr double kPointsHigh = 768;
 
-std::string textOf(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The JSON lines a run printed so far (its "state", "ledger" and point lines).
-std::vector<Json> jsonLines(const std::string& out)
-{
-    std::vector<Json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line.front() != '{')
-            continue;
-        Json parsed = Json::parse(line, nullptr, false);
-        if (!parsed.is_discarded())
-            lines.push_back(std::move(parsed));
-    }
-    return lines;
-}
-
 // The calls of the game-server command `command` among the server's logged requests (alone or in
 // a batch).
 std::size_t callsOf(DevServerProcess& server, const std::string& command)
@@ -88,7 +65,7 @@ protected:
         options.ownGroup = true;
         const fs::path out = folder / "out.txt";
         options.signalWhen = [&] {
-            onOutput(jsonLines(textOf(out)));
+            onOutput(jsonLines(readText(out)));
             return false;
         };
         return runProcess(folder,
