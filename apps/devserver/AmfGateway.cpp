@@ -5,6 +5,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
+#include "server/ServerCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,60 +39,7 @@ void datedOffers(Value& stories, std::int64_t serverTime)
     }
 }
 
-constexpr std::string_view kBootstrap = "bootstrap.load";
-constexpr std::string_view kUserRecord = "user.getVO";
-constexpr std::string_view kBuy = "shop.buyItems";
-constexpr std::string_view kSell = "shop.sellItem";
-constexpr std::string_view kSetGardenInfo = "user.setGardenInfo";
-constexpr std::string_view kUpdateTutorialStage = "user.updateTutorialStage";
-constexpr std::string_view kDecorations = "museum.get_decorations";
-constexpr std::string_view kDecorate = "museum.decorate";
-constexpr std::string_view kSceneStore = "scene_progress.store";
-constexpr std::string_view kSceneEnd = "scene_progress.end";
-constexpr std::string_view kSceneAbort = "scene_progress.abortScene";
-constexpr std::string_view kUpgradeDecoration = "museum.upgradeDecoration";
-constexpr std::string_view kInstantFinishWonder = "museum.instantFinishWonder";
-constexpr std::string_view kFriends = "friends.getAllFriends";
-constexpr std::string_view kStories = "stories.get_stories";
-constexpr std::string_view kSceneStart = "start_scene.start";
-constexpr std::string_view kBlitzLoad = "start_scene.loadblitz";
-constexpr std::string_view kHintUsed = "scene_progress.updateHintUsed";
-constexpr std::string_view kQuests = "quest.getAllAvailableQuests";
-constexpr std::string_view kQuestCollect = "quest.collect";
-constexpr std::string_view kMaterials = "museum.get_materials";
-constexpr std::string_view kNonPlaceables = "user.getNonPlaceableInventory";
-constexpr std::string_view kUpgradeStage = "museum.upgradeStage";
-constexpr std::string_view kAcceptRequest = "requests.accept";
-constexpr std::string_view kIgnoreRequest = "requests.ignore";
-constexpr std::string_view kSendRequests = "requests.send";
-constexpr std::string_view kSendWithPlayId = "requests.sendWithPlayId";
-constexpr std::string_view kAppFriends = "user.getAppFriends";
-constexpr std::string_view kSetPlayId = "user.setPlayID";
-constexpr std::string_view kSetNetwork = "user.setNetwork";
-constexpr std::string_view kCollectReward = "user.collectReward";
-constexpr std::string_view kSetSecondaryNetwork = "user.setSecondaryNetwork";
-constexpr std::string_view kCommunityOnNetwork = "user.getCommunityOnNetwork";
-constexpr std::string_view kMapFacebookUser = "user.mapSecondarySNUser";
-constexpr std::string_view kFacebookAppFriends = "user.getAppFriendsOnSecondarySN";
-constexpr std::string_view kRequestsGet = "requests.get";
-constexpr std::string_view kChallengesGet = "challenges.get";
-constexpr std::string_view kChallengesSend = "challenges.send";
-constexpr std::string_view kChallengesAccept = "challenges.accept";
-constexpr std::string_view kChallengesDecline = "challenges.decline";
-constexpr std::string_view kMuseumLoad = "museum.load";
-constexpr std::string_view kLikedAGarden = "user.likedAGarden";
 constexpr std::size_t kLongestPlayId = 15;
-constexpr std::string_view kCredit = "credit.appStorePurchase";
-constexpr std::string_view kUseEnergyCans = "user.useEnergyCans";
-constexpr std::string_view kAskForMaterial = "requests.askForMaterial";
-constexpr std::string_view kGiftCatalogue = "gift.getAllGifts";
-constexpr std::string_view kGiftSend = "gift.send";
-constexpr std::string_view kPromotionOffers = "xpromo.getOffers";
-constexpr std::string_view kPromotionClick = "xpromo.click";
-constexpr std::string_view kABTestValues = "user.getABTestValues";
-// The newspaper.
-constexpr std::string_view kNewsPaperData = "newspaper.getNewsPaperData";
-constexpr std::string_view kDailyBonusCount = "newspaper.updateDailyBonusCount";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -168,13 +116,8 @@ std::optional<std::string> playIdFault(const std::string& playId)
 
 bool AmfGateway::changesState(std::string_view command)
 {
-    static constexpr std::string_view kWrites[]
-        = { kBuy, kSell, kSetGardenInfo, kUpdateTutorialStage, kDecorate, kSceneStore, kSceneEnd, kSceneAbort,
-              kBlitzLoad, kHintUsed, kUpgradeDecoration, kInstantFinishWonder, kSceneStart, kQuestCollect,
-              kUpgradeStage, kAcceptRequest, kIgnoreRequest, kSendRequests, kSendWithPlayId, kSetPlayId, kSetNetwork,
-              kCollectReward, kSetSecondaryNetwork, kChallengesSend, kChallengesAccept, kChallengesDecline,
-              kLikedAGarden, kCredit, kUseEnergyCans, kAskForMaterial, kGiftSend, kPromotionClick, kDailyBonusCount };
-    return std::find(std::begin(kWrites), std::end(kWrites), command) != std::end(kWrites);
+    const std::optional<ServerCommand> known = commandNamed(command);
+    return known && isChange(*known);
 }
 
 AmfGateway::AmfGateway(const ContentFolder& content, PlayerState& state, StoreState& store)
@@ -232,11 +175,16 @@ Result<Value> AmfGateway::fixture(std::string_view command, const Value& argumen
     return std::move(**found);
 }
 
+Result<Value> AmfGateway::fixture(ServerCommand command) const
+{
+    return fixture(commandName(command));
+}
+
 Status AmfGateway::ensureSeeded()
 {
     if (m_state.isSeeded())
         return {};
-    auto bootstrap = fixture(kBootstrap);
+    auto bootstrap = fixture(ServerCommand::BootstrapLoad);
     if (!bootstrap)
         return Status::failure("the player's state starts from the bootstrap.load fixture, which is "
             + (bootstrap.error().empty() ? std::string("missing") : bootstrap.error()));
@@ -247,7 +195,7 @@ void AmfGateway::ensureQuestsSeeded()
 {
     if (m_state.hasQuests())
         return;
-    auto quests = fixture(kQuests);
+    auto quests = fixture(ServerCommand::QuestGetAllAvailableQuests);
     m_state.seedQuests(quests ? (*quests)["dataVO"] : Value::array());
 }
 
@@ -255,7 +203,7 @@ bool AmfGateway::ensureSocialSeeded()
 {
     if (m_social.isSeeded())
         return true;
-    auto friends = fixture(kFriends);
+    auto friends = fixture(ServerCommand::FriendsGetAllFriends);
     if (!friends)
         return false;
     m_social.seed(*friends);
@@ -311,13 +259,8 @@ void AmfGateway::clearUnknownCommands()
 
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
 {
-    const std::string& command = call.command;
-    const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
-        || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
-        || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
-        || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage || command == kCredit
-        || command == kUseEnergyCans || command == kDailyBonusCount || command == kUpdateTutorialStage;
-    if (stateful) {
+    const std::optional<ServerCommand> known = commandNamed(call.command);
+    if (known && seedsPlayerFirst(*known)) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(ReplyEnvelope::refusal(kServerFault, seeded.error()), serverTime);
     }
@@ -325,125 +268,195 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     m_state.regainEnergy(serverTime);
     // A new player's garden takes its name in the edition it is first played in.
     m_state.nameNewGarden(call.locale);
-    // A save or an abort ends the play a start began: it is no longer offered as unfinished.
-    if (command == kSceneStore || command == kSceneEnd || command == kSceneAbort)
+    if (known) {
+        if (Value reply = stateAnswer(*known, call, serverTime); !reply.isNullish())
+            return reply;
+    }
+    return fixtureAnswer(known, call, serverTime);
+}
+
+Value AmfGateway::stateAnswer(ServerCommand command, const AmfCall& call, std::int64_t serverTime)
+{
+    switch (command) {
+    case ServerCommand::SceneProgressStore:
+    case ServerCommand::SceneProgressEnd:
+    case ServerCommand::SceneProgressAbortScene:
+        // A save or an abort ends the play a start began: it is no longer offered as unfinished.
         m_state.endScenePlay();
-    // The neighbour whose blitz round is loaded owns the play its start begins.
-    if (command == kBlitzLoad && ensureSeeded())
-        m_state.noteBlitzLoad(call.arguments);
-    // A hint tool used in a scene is gone from the player's stock, as from the scene's bar.
-    if (command == kHintUsed && ensureSeeded())
-        m_state.useHintTools(call.arguments);
-    if (command == kBuy && PlayerState::isCrystalChapter(call.arguments)) {
-        auto stories = fixture(kStories);
-        return ReplyEnvelope::wrap(
-            m_state.buyCrystalChapter(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
-    }
-    if (command == kBuy && PlayerState::isUnlockKind(call.arguments)) {
-        auto stories = fixture(kStories);
-        return ReplyEnvelope::wrap(
-            m_state.buyUnlock(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
-    }
-    if (command == kBuy && PlayerState::isMaterialKind(call.arguments))
-        return ReplyEnvelope::wrap(m_state.buyMaterial(call.arguments), serverTime);
-    if (command == kCredit)
-        return ReplyEnvelope::wrap(credit(call.arguments), serverTime);
-    if (command == kUseEnergyCans)
+        return {};
+    case ServerCommand::StartSceneLoadBlitz:
+        // The neighbour whose blitz round is loaded owns the play its start begins.
+        if (ensureSeeded())
+            m_state.noteBlitzLoad(call.arguments);
+        return {};
+    case ServerCommand::SceneProgressUpdateHintUsed:
+        // A hint tool used in a scene is gone from the player's stock, as from the scene's bar.
+        if (ensureSeeded())
+            m_state.useHintTools(call.arguments);
+        return {};
+    case ServerCommand::ShopBuyItems: return ReplyEnvelope::wrap(buy(call.arguments, serverTime), serverTime);
+    case ServerCommand::CreditAppStorePurchase: return ReplyEnvelope::wrap(credit(call.arguments), serverTime);
+    case ServerCommand::UserUseEnergyCans:
         return ReplyEnvelope::wrap(m_state.useEnergyCans(call.arguments), serverTime);
-    if (command == kDailyBonusCount) {
-        auto newspaper = fixture(kNewsPaperData);
+    case ServerCommand::NewspaperUpdateDailyBonusCount: {
+        auto newspaper = fixture(ServerCommand::NewspaperGetNewsPaperData);
         return ReplyEnvelope::wrap(m_state.updateDailyBonusCount(call.arguments, serverTime,
                                        newspaper ? (*newspaper)["dataVO"]["daily_bonus"] : Value()),
             serverTime);
     }
-    if (command == kNonPlaceables)
+    case ServerCommand::UserGetNonPlaceableInventory:
         return ReplyEnvelope::wrap(m_state.nonplaceableInventory(), serverTime);
-    if (command == kUpgradeStage) {
-        auto materials = fixture(kMaterials);
+    case ServerCommand::MuseumUpgradeStage: {
+        auto materials = fixture(ServerCommand::MuseumGetMaterials);
         return ReplyEnvelope::wrap(
             m_state.upgradeStage(call.arguments, materials ? (*materials)["dataVO"]["upgrade_reqs"] : Value()),
             serverTime);
     }
-    if (command == kSceneStart && ensureSeeded()) {
-        // No client starts a scene the player has not unlocked or lacks the energy for (without a
-        // player record, a test's own content, there is nothing to check against). A start the
-        // player may make takes the mission's energy; the reply's progress record brings the
-        // client the energy left.
-        auto stories = fixture(kStories);
-        const Value storiesRecord = stories ? (*stories)["dataVO"] : Value();
-        auto canned = fixture(command, call.arguments);
-        if (!canned || !(*canned).isKeyed()) {
-            Value refusal = m_state.sceneStartRefusal(call.arguments, storiesRecord);
-            if (!refusal.isNullish())
-                return ReplyEnvelope::wrap(refusal, serverTime);
-        } else {
-            Value started = m_state.startScene(call.arguments, storiesRecord);
-            const Value* error = started.isKeyed() ? started.find("errorVO") : nullptr;
-            if (error && !error->isNullish())
-                return ReplyEnvelope::wrap(started, serverTime);
-            Value reply = canned->deepCopy();
-            if (const Value* progress = started.isKeyed() ? started.find("questVOs") : nullptr)
-                reply = withQuestProgress(std::move(reply), *progress);
-            // The crystals the start took: the client's count follows the server's.
-            if (const Value* payload = started.isKeyed() ? started.find("payload") : nullptr;
-                payload && reply.isKeyed())
-                reply.set("payload", *payload);
-            return ReplyEnvelope::wrap(reply, serverTime);
-        }
-    }
-    if (command == kQuests || command == kQuestCollect) {
+    case ServerCommand::StartSceneStart: return startScene(call, serverTime);
+    case ServerCommand::QuestGetAllAvailableQuests:
         ensureQuestsSeeded();
-        return ReplyEnvelope::wrap(
-            command == kQuests ? m_state.quests() : m_state.collectQuest(call.arguments), serverTime);
-    }
-    if (command == kBuy) {
-        Value bought = m_state.buy(call.arguments, serverTime, neighbourCount());
-        if (call.arguments.isArray() && stringValueOf(call.arguments.at(0)) == kBoughtBuildingKind
-            && (!bought.find("errorVO") || bought["errorVO"].isNullish())) {
-            ensureQuestsSeeded();
-            bought = m_state.withCurrentTotals(withQuestProgress(
-                std::move(bought), m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1)))));
-        }
-        return ReplyEnvelope::wrap(bought, serverTime);
-    }
-    if (command == kSell)
-        return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
-    if (command == kSetGardenInfo)
+        return ReplyEnvelope::wrap(m_state.quests(), serverTime);
+    case ServerCommand::QuestCollect:
+        ensureQuestsSeeded();
+        return ReplyEnvelope::wrap(m_state.collectQuest(call.arguments), serverTime);
+    case ServerCommand::ShopSellItem: return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
+    case ServerCommand::UserSetGardenInfo:
         return ReplyEnvelope::wrap(m_state.setGardenInfo(call.arguments), serverTime);
-    if (command == kUpdateTutorialStage)
+    case ServerCommand::UserUpdateTutorialStage:
         return ReplyEnvelope::wrap(m_state.updateTutorialStage(call.arguments), serverTime);
-    if (command == kDecorations)
-        return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
-    if (command == kDecorate)
-        return ReplyEnvelope::wrap(m_state.decorate(call.arguments), serverTime);
-    if (command == kUpgradeDecoration)
+    case ServerCommand::MuseumGetDecorations: return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
+    case ServerCommand::MuseumDecorate: return ReplyEnvelope::wrap(m_state.decorate(call.arguments), serverTime);
+    case ServerCommand::MuseumUpgradeDecoration:
         return ReplyEnvelope::wrap(m_state.upgradeDecoration(call.arguments, serverTime, neighbourCount()), serverTime);
-    if (command == kInstantFinishWonder)
+    case ServerCommand::MuseumInstantFinishWonder:
         return ReplyEnvelope::wrap(m_state.instantFinishWonder(call.arguments, neighbourCount()), serverTime);
-    if (command == kFriends && ensureSocialSeeded())
+    case ServerCommand::FriendsGetAllFriends:
+        // Without a friends fixture the content's reply, if any, answers.
+        if (!ensureSocialSeeded())
+            return {};
         return ReplyEnvelope::wrap(m_social.reply(), serverTime);
-    if (Value social = socialAnswer(call, serverTime); !social.isNullish())
-        return ReplyEnvelope::wrap(social, serverTime);
-    if (command == kAskForMaterial)
+    case ServerCommand::RequestsGet:
+    case ServerCommand::RequestsAccept:
+    case ServerCommand::RequestsIgnore:
+    case ServerCommand::RequestsSend:
+    case ServerCommand::RequestsSendWithPlayId:
+    case ServerCommand::ChallengesGet:
+    case ServerCommand::ChallengesSend:
+    case ServerCommand::ChallengesAccept:
+    case ServerCommand::ChallengesDecline:
+    case ServerCommand::MuseumLoad:
+    case ServerCommand::UserLikedAGarden:
+    case ServerCommand::UserGetAppFriends:
+    case ServerCommand::UserSetPlayID:
+    case ServerCommand::UserSetNetwork:
+    case ServerCommand::UserCollectReward:
+    case ServerCommand::UserSetSecondaryNetwork:
+    case ServerCommand::UserGetCommunityOnNetwork:
+    case ServerCommand::UserMapSecondarySNUser:
+    case ServerCommand::UserGetAppFriendsOnSecondarySN: {
+        Value social = socialAnswer(command, call, serverTime);
+        return social.isNullish() ? Value() : ReplyEnvelope::wrap(social, serverTime);
+    }
+    case ServerCommand::RequestsAskForMaterial:
         return ReplyEnvelope::wrap(m_social.askForMaterial(call.arguments, serverTime), serverTime);
-    if (command == kGiftSend)
-        return ReplyEnvelope::wrap(sendGift(call.arguments, serverTime), serverTime);
-    if (Value promotion = promotionAnswer(call); !promotion.isNullish())
-        return ReplyEnvelope::wrap(promotion, serverTime);
-    if (Value newsPaper = newsPaperAnswer(call, serverTime); !newsPaper.isNullish())
-        return ReplyEnvelope::wrap(newsPaper, serverTime);
+    case ServerCommand::GiftSend: return ReplyEnvelope::wrap(sendGift(call.arguments, serverTime), serverTime);
+    case ServerCommand::UserGetABTestValues:
+    case ServerCommand::XPromoGetOffers:
+    case ServerCommand::XPromoClick: {
+        Value promotion = promotionAnswer(command, call);
+        return promotion.isNullish() ? Value() : ReplyEnvelope::wrap(promotion, serverTime);
+    }
+    case ServerCommand::NewspaperGetNewsPaperData: {
+        Value newsPaper = newsPaperAnswer(call);
+        return newsPaper.isNullish() ? Value() : ReplyEnvelope::wrap(newsPaper, serverTime);
+    }
+    // Answered from the content's reply fixture, with the player's state worked in where
+    // fixtureAnswer says.
+    case ServerCommand::ServiceMetaGetMetaData:
+    case ServerCommand::ServiceMetaCoreGetMetaData:
+    case ServerCommand::ErrorLogClientError:
+    case ServerCommand::BootstrapLoad:
+    case ServerCommand::UserGetVO:
+    case ServerCommand::UserRegisterDeviceToken:
+    case ServerCommand::StoriesGetStories:
+    case ServerCommand::MuseumGetMaterials:
+    case ServerCommand::StartSceneLoad:
+    case ServerCommand::StartSceneCheatLoad:
+    case ServerCommand::QuestCheatTriggerQuest:
+    case ServerCommand::QuestCheatTriggerQuestV2:
+    case ServerCommand::QuestMockQuestData:
+    case ServerCommand::FriendsGetScoresForMission:
+    case ServerCommand::GiftGetAllGifts: return {};
+    }
+    return {};
+}
 
+Value AmfGateway::buy(const Value& arguments, std::int64_t serverTime)
+{
+    if (PlayerState::isCrystalChapter(arguments)) {
+        auto stories = fixture(ServerCommand::StoriesGetStories);
+        return m_state.buyCrystalChapter(arguments, stories ? (*stories)["dataVO"] : Value());
+    }
+    if (PlayerState::isUnlockKind(arguments)) {
+        auto stories = fixture(ServerCommand::StoriesGetStories);
+        return m_state.buyUnlock(arguments, stories ? (*stories)["dataVO"] : Value());
+    }
+    if (PlayerState::isMaterialKind(arguments))
+        return m_state.buyMaterial(arguments);
+    Value bought = m_state.buy(arguments, serverTime, neighbourCount());
+    if (arguments.isArray() && stringValueOf(arguments.at(0)) == kBoughtBuildingKind
+        && (!bought.find("errorVO") || bought["errorVO"].isNullish())) {
+        ensureQuestsSeeded();
+        bought = m_state.withCurrentTotals(withQuestProgress(
+            std::move(bought), m_state.countQuestAction(kItemBoughtAction, stringValueOf(arguments.at(1)))));
+    }
+    return bought;
+}
+
+Value AmfGateway::startScene(const AmfCall& call, std::int64_t serverTime)
+{
+    // No client starts a scene the player has not unlocked or lacks the energy for (without a
+    // player record, a test's own content, there is nothing to check against). A start the player
+    // may make takes the mission's energy; the reply's progress record brings the client the energy
+    // left. Null when the content's reply answers as it is.
+    if (!ensureSeeded())
+        return {};
+    auto stories = fixture(ServerCommand::StoriesGetStories);
+    const Value storiesRecord = stories ? (*stories)["dataVO"] : Value();
+    auto canned = fixture(call.command, call.arguments);
+    if (!canned || !(*canned).isKeyed()) {
+        Value refusal = m_state.sceneStartRefusal(call.arguments, storiesRecord);
+        if (!refusal.isNullish())
+            return ReplyEnvelope::wrap(refusal, serverTime);
+        return {};
+    }
+    Value started = m_state.startScene(call.arguments, storiesRecord);
+    const Value* error = started.isKeyed() ? started.find("errorVO") : nullptr;
+    if (error && !error->isNullish())
+        return ReplyEnvelope::wrap(started, serverTime);
+    Value reply = canned->deepCopy();
+    if (const Value* progress = started.isKeyed() ? started.find("questVOs") : nullptr)
+        reply = withQuestProgress(std::move(reply), *progress);
+    // The crystals the start took: the client's count follows the server's.
+    if (const Value* payload = started.isKeyed() ? started.find("payload") : nullptr; payload && reply.isKeyed())
+        reply.set("payload", *payload);
+    return ReplyEnvelope::wrap(reply, serverTime);
+}
+
+Value AmfGateway::fixtureAnswer(std::optional<ServerCommand> known, const AmfCall& call, std::int64_t serverTime)
+{
+    const std::string& command = call.command;
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
         return ReplyEnvelope::wrap(ReplyEnvelope::refusal(kServerFault, canned.error()), serverTime);
-    if (command == kStories && canned && (*canned)["dataVO"].isKeyed()) {
+    if (known == ServerCommand::StoriesGetStories && canned && (*canned)["dataVO"].isKeyed()) {
         Value reply = canned->deepCopy();
         Value stories = m_state.withBestScores(m_state.storiesFor(reply["dataVO"]));
         datedOffers(stories, serverTime);
         reply.set("dataVO", stories);
         return ReplyEnvelope::wrap(reply, serverTime);
     }
-    if (command == kUserRecord) {
+    if (known == ServerCommand::UserGetVO) {
         Value reply = canned ? canned->deepCopy() : members({});
         Value payload = reply["payload"].isKeyed() ? reply["payload"] : members({});
         payload.set("user", m_state.user());
@@ -457,13 +470,14 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         }
         return ReplyEnvelope::wrap(ReplyEnvelope::refusal(kUnknownCommand, "unknown command " + command), serverTime);
     }
-    if ((command == kSceneStore || command == kSceneEnd) && (*canned)["dataVO"].isKeyed() && ensureSeeded()) {
+    if ((known == ServerCommand::SceneProgressStore || known == ServerCommand::SceneProgressEnd)
+        && (*canned)["dataVO"].isKeyed() && ensureSeeded()) {
         // The garden shows what the play earned: totals from the player's state.
         Value reply = canned->deepCopy();
         reply.set("dataVO", m_state.addSceneRewards((*canned)["dataVO"]));
-        if (command == kSceneStore) {
+        if (known == ServerCommand::SceneProgressStore) {
             // The play is scored from its finds, as the client counted them.
-            auto stories = fixture(kStories);
+            auto stories = fixture(ServerCommand::StoriesGetStories);
             reply.set("dataVO",
                 m_state.scoreScenePlay(reply["dataVO"], call.arguments, stories ? (*stories)["dataVO"] : Value()));
             ensureQuestsSeeded();
@@ -472,7 +486,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         }
         return ReplyEnvelope::wrap(reply, serverTime);
     }
-    if (command == kBootstrap) {
+    if (known == ServerCommand::BootstrapLoad) {
         m_state.recordLogin(serverTime);
         Value reply = canned->deepCopy();
         Value record = m_state.bootstrapRecord((*canned)["dataVO"]);
@@ -500,26 +514,21 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     return ReplyEnvelope::wrap(*canned, serverTime);
 }
 
-Value AmfGateway::newsPaperAnswer(const AmfCall& call, std::int64_t)
+Value AmfGateway::newsPaperAnswer(const AmfCall& call)
 {
-    const std::string& command = call.command;
-    if (command == kNewsPaperData) {
-        // One keyed record naming the player, never a list.
-        const Value& arguments = call.arguments;
-        if (!arguments.isKeyed() || stringValueOf(arguments["user_id"]).empty())
-            return ReplyEnvelope::refusal(kBadArguments, "newspaper.getNewsPaperData takes the record {\"user_id\"}");
-        auto canned = fixture(command, arguments);
-        if (!canned)
-            return {};
-        return *canned;
-    }
-    return {};
+    // One keyed record naming the player, never a list.
+    const Value& arguments = call.arguments;
+    if (!arguments.isKeyed() || stringValueOf(arguments["user_id"]).empty())
+        return ReplyEnvelope::refusal(kBadArguments, "newspaper.getNewsPaperData takes the record {\"user_id\"}");
+    auto canned = fixture(call.command, arguments);
+    if (!canned)
+        return {};
+    return *canned;
 }
 
-Value AmfGateway::promotionAnswer(const AmfCall& call)
+Value AmfGateway::promotionAnswer(ServerCommand command, const AmfCall& call)
 {
-    const std::string& command = call.command;
-    if (command == kABTestValues) {
+    if (command == ServerCommand::UserGetABTestValues) {
         // Without a player (a test's own content) the content's reply answers.
         if (!ensureSeeded())
             return {};
@@ -527,8 +536,8 @@ Value AmfGateway::promotionAnswer(const AmfCall& call)
         return members({ { "payload",
             Value::object("ABTestVO", Dictionary({ { "showFullScreenAd", Value(ads.isBool() && ads.asBool()) } })) } });
     }
-    if (command == kPromotionOffers) {
-        auto canned = fixture(command, call.arguments);
+    if (command == ServerCommand::XPromoGetOffers) {
+        auto canned = fixture(call.command, call.arguments);
         Value offers = Value::array();
         if (canned && (*canned)["payload"].isArray()) {
             for (const Value& offer : (*canned)["payload"].items()) {
@@ -541,7 +550,7 @@ Value AmfGateway::promotionAnswer(const AmfCall& call)
         }
         return members({ { "payload", offers } });
     }
-    if (command == kPromotionClick) {
+    if (command == ServerCommand::XPromoClick) {
         const Value& arguments = call.arguments;
         const bool numbered = arguments.isArray() && arguments.size() == 1 && arguments.at(0).isNumber();
         if (!numbered)
@@ -564,38 +573,32 @@ std::map<std::int64_t, std::int64_t> AmfGateway::promotionClicks() const
     return m_promotionClicks;
 }
 
-Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
+Value AmfGateway::socialAnswer(ServerCommand command, const AmfCall& call, std::int64_t serverTime)
 {
-    const std::string& command = call.command;
+    using enum ServerCommand;
     const Value& arguments = call.arguments;
-    const bool inbox = command == kRequestsGet || command == kChallengesGet || command == kChallengesSend
-        || command == kChallengesAccept || command == kChallengesDecline || command == kMuseumLoad
-        || command == kLikedAGarden;
-    const bool social = inbox || command == kAcceptRequest || command == kIgnoreRequest || command == kSendRequests
-        || command == kSendWithPlayId || command == kAppFriends || command == kSetPlayId || command == kSetNetwork
-        || command == kCollectReward || command == kSetSecondaryNetwork || command == kCommunityOnNetwork
-        || command == kMapFacebookUser || command == kFacebookAppFriends;
-    if (!social)
-        return Value();
+    const bool inbox = command == RequestsGet || command == ChallengesGet || command == ChallengesSend
+        || command == ChallengesAccept || command == ChallengesDecline || command == MuseumLoad
+        || command == UserLikedAGarden;
     if (!ensureSocialSeeded())
         return ReplyEnvelope::refusal(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
-    if (inbox || command == kAcceptRequest || command == kIgnoreRequest) {
-        if (Value answered = inboxAnswer(call, serverTime); !answered.isNullish())
+    if (inbox || command == RequestsAccept || command == RequestsIgnore) {
+        if (Value answered = inboxAnswer(command, call, serverTime); !answered.isNullish())
             return answered;
     }
-    if (command == kAcceptRequest || command == kIgnoreRequest)
-        return m_social.answerRequest(arguments, command == kAcceptRequest);
-    if (command == kSendRequests)
+    if (command == RequestsAccept || command == RequestsIgnore)
+        return m_social.answerRequest(arguments, command == RequestsAccept);
+    if (command == RequestsSend)
         return m_social.sendRequests(arguments);
-    if (command == kAppFriends)
+    if (command == UserGetAppFriends)
         return appFriends(arguments);
     if (Status seeded = ensureSeeded(); !seeded)
         return ReplyEnvelope::refusal(kServerFault, seeded.error());
-    if (command == kCollectReward)
+    if (command == UserCollectReward)
         return collectReward(arguments);
-    if (command == kSetSecondaryNetwork)
+    if (command == UserSetSecondaryNetwork)
         return setSecondaryNetwork(arguments);
-    if (command == kMapFacebookUser) {
+    if (command == UserMapSecondarySNUser) {
         // [Facebook id, "facebook"]: the account is kept among the player's further networks.
         if (!arguments.isArray() || arguments.size() < 2 || stringValueOf(arguments.at(1)) != "facebook"
             || stringValueOf(arguments.at(0)).empty())
@@ -610,7 +613,7 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         m_state.setUserMembers({ { "secondary_networks", std::move(networks) } });
         return Value(Dictionary({ { "payload", Value(Dictionary({ { "success", true } })) } }));
     }
-    if (command == kFacebookAppFriends) {
+    if (command == UserGetAppFriendsOnSecondarySN) {
         // [ids, "facebook"]: the circle's players whose Facebook id was asked.
         const Value& asked = arguments.at(0);
         Value found = Value::array();
@@ -621,14 +624,14 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
                         found.append(player.deepCopy());
         return Value(Dictionary({ { "payload", Value(Dictionary({ { "fb_community", std::move(found) } })) } }));
     }
-    if (command == kCommunityOnNetwork) {
+    if (command == UserGetCommunityOnNetwork) {
         // The content's community of a network, whatever ids were asked.
-        auto community = fixture(kCommunityOnNetwork);
+        auto community = fixture(ServerCommand::UserGetCommunityOnNetwork);
         if (!community)
             return ReplyEnvelope::refusal(kServerFault, "no user.getCommunityOnNetwork fixture");
         return community->deepCopy();
     }
-    if (command == kSendWithPlayId) {
+    if (command == RequestsSendWithPlayId) {
         // Play IDs are compared with their case ignored.
         const auto folded = [](std::string id) {
             std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -637,12 +640,12 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         const std::string own = stringValueOf(m_state.user()["play_id"]);
         if (!own.empty() && folded(stringValueOf(arguments.at(0))) == folded(own))
             return ReplyEnvelope::refusal(kOwnPlayId, "the play ID " + own + " is the player's own");
-        auto bootstrap = fixture(kBootstrap);
+        auto bootstrap = fixture(ServerCommand::BootstrapLoad);
         const Value& rules = bootstrap ? (*bootstrap)["dataVO"]["game_rules"] : Value();
         return m_social.sendWithPlayId(arguments, longLongValueOf(rules["num_invites_allowed_per_day"]),
             longLongValueOf(rules["live_tile_display_timing"]), serverTime);
     }
-    if (command == kSetPlayId) {
+    if (command == UserSetPlayID) {
         const std::string playId = stringValueOf(arguments.at(0));
         if (auto fault = playIdFault(playId))
             return ReplyEnvelope::refusal(kBadArguments, *fault);
@@ -658,31 +661,31 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
     return m_state.setUserMembers({ { "sn_id", Value(id) }, { "sn_type", Value("fbm") } });
 }
 
-Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
+Value AmfGateway::inboxAnswer(ServerCommand command, const AmfCall& call, std::int64_t serverTime)
 {
-    const std::string& command = call.command;
+    using enum ServerCommand;
     if (!m_social.isInboxSeeded()) {
-        auto requests = fixture(kRequestsGet);
-        auto gardens = fixture(kMuseumLoad);
+        auto requests = fixture(ServerCommand::RequestsGet);
+        auto gardens = fixture(ServerCommand::MuseumLoad);
         m_social.seedInbox(requests ? *requests : Value(), gardens ? *gardens : Value());
     }
     if (Status seeded = ensureSeeded(); !seeded)
         return ReplyEnvelope::refusal(kServerFault, seeded.error());
-    if (command == kRequestsGet)
+    if (command == RequestsGet)
         return m_social.inbox(stringValueOf(m_state.user()["uid"]));
-    if (command == kAcceptRequest || command == kIgnoreRequest)
+    if (command == RequestsAccept || command == RequestsIgnore)
         return m_social.answerInboxRequest(
-            stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state, serverTime);
-    if (command == kChallengesGet)
+            stringValueOf(call.arguments.at(0)), command == RequestsAccept, m_state, serverTime);
+    if (command == ChallengesGet)
         return m_social.challengesReceived();
-    if (command == kChallengesSend) {
-        auto stories = fixture(kStories);
+    if (command == ChallengesSend) {
+        auto stories = fixture(ServerCommand::StoriesGetStories);
         return m_social.sendChallenge(
             call.arguments, stringValueOf(m_state.user()["uid"]), stories ? (*stories)["dataVO"] : Value());
     }
-    if (command == kChallengesAccept || command == kChallengesDecline)
+    if (command == ChallengesAccept || command == ChallengesDecline)
         return m_social.answerChallenge(call.arguments);
-    if (command == kMuseumLoad)
+    if (command == MuseumLoad)
         return m_social.loadGarden(call.arguments, m_state, serverTime);
     return m_social.likeGarden(call.arguments, stringValueOf(m_state.user()["uid"]));
 }
@@ -694,14 +697,14 @@ Value AmfGateway::sendGift(const Value& arguments, std::int64_t serverTime)
     if (Status seeded = ensureSeeded(); !seeded)
         return ReplyEnvelope::refusal(kServerFault, seeded.error());
     // The player's level from the bootstrap's level table and the player's experience.
-    auto bootstrap = fixture(kBootstrap);
+    auto bootstrap = fixture(ServerCommand::BootstrapLoad);
     const std::int64_t xp = longLongValueOf(m_state.user()["xp"]);
     std::int64_t level = 1;
     if (bootstrap)
         for (const Value& row : (*bootstrap)["dataVO"]["levels"].items())
             if (longLongValueOf(row["required_xp"]) <= xp)
                 level = std::max(level, longLongValueOf(row["level"]));
-    auto catalogue = fixture(kGiftCatalogue);
+    auto catalogue = fixture(ServerCommand::GiftGetAllGifts);
     return m_social.sendGift(
         arguments, catalogue ? (*catalogue)["payload"] : Value(), level, serverTime, m_state.user());
 }
@@ -714,7 +717,7 @@ Value AmfGateway::appFriends(const Value& arguments) const
     const Value& first = arguments.at(0);
     const Value& asked
         = first.isKeyed() && first.find("sn_type_to_id_arrays") ? first["sn_type_to_id_arrays"]["fbm"] : first["fbm"];
-    auto players = fixture(kAppFriends);
+    auto players = fixture(ServerCommand::UserGetAppFriends);
     Value answer = Value::array();
     if (players && asked.isArray())
         for (const Value& player : (*players)["payload"]["fbm"].items())
@@ -739,7 +742,7 @@ Value AmfGateway::collectReward(const Value& arguments)
     const std::int64_t event = longLongValueOf(arguments.at(0));
     if (event == kGameEvent) {
         const std::int64_t game = longLongValueOf(arguments.at(1)["game_id"]);
-        auto offers = fixture(kPromotionOffers);
+        auto offers = fixture(ServerCommand::XPromoGetOffers);
         const Value* offer = nullptr;
         if (offers)
             for (const Value& entry : (*offers)["payload"].items())
@@ -760,7 +763,7 @@ Value AmfGateway::collectReward(const Value& arguments)
     if (event != kInviteEmailEvent)
         return ReplyEnvelope::refusal(kBadArguments, "no reward for event " + std::to_string(event));
     const std::int64_t receivers = std::max<std::int64_t>(0, longLongValueOf(arguments.at(1)["total_receivers"]));
-    auto bootstrap = fixture(kBootstrap);
+    auto bootstrap = fixture(ServerCommand::BootstrapLoad);
     const Value* incentive = nullptr;
     if (bootstrap)
         for (const Value& entry : (*bootstrap)["dataVO"]["incentives"].items())
@@ -783,7 +786,7 @@ Value AmfGateway::collectReward(const Value& arguments)
 Value AmfGateway::incentivesLeft() const
 {
     Value left = Value::dictionary();
-    auto bootstrap = fixture(kBootstrap);
+    auto bootstrap = fixture(ServerCommand::BootstrapLoad);
     if (!bootstrap)
         return left;
     std::lock_guard lock(m_rewardsMutex);

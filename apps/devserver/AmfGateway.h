@@ -18,6 +18,11 @@
 #include <string_view>
 #include <vector>
 
+namespace tessaly {
+// The game's table of server commands (server/ServerCommands.h), read by the gateway's source.
+enum class ServerCommand;
+} // namespace tessaly
+
 namespace tessaly::devserver {
 
 // One call of a remoting request: the body's target is the command, its value the positional
@@ -78,6 +83,17 @@ public:
 
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
+    Result<Value> fixture(ServerCommand command) const;
+    // A command of the table that the player's or the circle's state answers: its reply envelope,
+    // or null when the content's reply fixture answers (fixtureAnswer).
+    Value stateAnswer(ServerCommand command, const AmfCall& call, std::int64_t serverTime);
+    // The content's reply fixture for the call, the player's state worked in for the few commands
+    // that need it; an error record for a command without one (kept among the unknown commands).
+    Value fixtureAnswer(std::optional<ServerCommand> known, const AmfCall& call, std::int64_t serverTime);
+    // "shop.buyItems": a crystal chapter, an unlock, a material or a building or decoration.
+    Value buy(const Value& arguments, std::int64_t serverTime);
+    // "start_scene.start"; null when the content's reply answers as it is.
+    Value startScene(const AmfCall& call, std::int64_t serverTime);
     Status ensureSeeded();
     // "credit.appStorePurchase" [receipt]: an issued receipt not yet credited adds its product's
     // gold; a credited one answers the same without adding; an unknown one answers an error.
@@ -88,23 +104,23 @@ private:
     bool ensureSocialSeeded();
     // The neighbours of the social circle besides the player; 0 without a friends fixture.
     std::int64_t neighbourCount();
-    // The social commands that change the circle or the player's play ID and network; null for
-    // any other command.
-    Value socialAnswer(const AmfCall& call, std::int64_t serverTime);
+    // The social commands that change the circle or the player's play ID and network; null when
+    // the content's reply answers.
+    Value socialAnswer(ServerCommand command, const AmfCall& call, std::int64_t serverTime);
     Value appFriends(const Value& arguments) const;
     Value collectReward(const Value& arguments);
     Value setSecondaryNetwork(const Value& arguments);
     // The inbox, challenges and gardens; null for an answer that is no inbox request.
-    Value inboxAnswer(const AmfCall& call, std::int64_t serverTime);
+    Value inboxAnswer(ServerCommand command, const AmfCall& call, std::int64_t serverTime);
     // "gift.send": a gift of the "gift.getAllGifts" fixture's catalogue at the player's level.
     Value sendGift(const Value& arguments, std::int64_t serverTime);
     bool isFreeFacebookAccount(const std::string& id) const;
 
     // "xpromo.getOffers", "xpromo.click" [gameId] and "user.getABTestValues" (the player record's
-    // "showFullScreenAd"); null for any other command.
-    Value promotionAnswer(const AmfCall& call);
-    // "newspaper.getNewsPaperData" {"user_id"}: the content's newspaper; null for any other command.
-    Value newsPaperAnswer(const AmfCall& call, std::int64_t serverTime);
+    // "showFullScreenAd"); null when the content's reply answers.
+    Value promotionAnswer(ServerCommand command, const AmfCall& call);
+    // "newspaper.getNewsPaperData" {"user_id"}: the content's newspaper; null without one.
+    Value newsPaperAnswer(const AmfCall& call);
 
     const ContentFolder& m_content;
     std::string m_baseAddress;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 #include <string>
@@ -13,11 +14,11 @@ namespace tessaly {
 // popup, and the error record then asks nothing further.
 class QuestCallAction : public ServerCallAction {
 public:
-    static constexpr const char* kGetAllAvailableQuestsCommand = "quest.getAllAvailableQuests";
-    static constexpr const char* kCollectCommand = "quest.collect";
-    static constexpr const char* kCheatV2Command = "quest.cheatTriggerQuestV2";
-    static constexpr const char* kCheatCommand = "quest.cheatTriggerQuest";
-    static constexpr const char* kMockCommand = "quest.mockQuestData";
+    static constexpr const char* kGetAllAvailableQuestsCommand = commandName(ServerCommand::QuestGetAllAvailableQuests);
+    static constexpr const char* kCollectCommand = commandName(ServerCommand::QuestCollect);
+    static constexpr const char* kCheatV2Command = commandName(ServerCommand::QuestCheatTriggerQuestV2);
+    static constexpr const char* kCheatCommand = commandName(ServerCommand::QuestCheatTriggerQuest);
+    static constexpr const char* kMockCommand = commandName(ServerCommand::QuestMockQuestData);
 
     QuestCallAction(std::string command, std::vector<std::string> parameterKeys, bool fatalOnFailure);
 

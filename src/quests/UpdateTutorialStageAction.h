@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -11,7 +12,7 @@ namespace tessaly {
 class UpdateTutorialStageAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = names::kUpdateTutorialStageAction;
-    static constexpr const char* kCommand = "user.updateTutorialStage";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserUpdateTutorialStage);
     static constexpr const char* kStageKey = "stage";
 
     void execute() override;

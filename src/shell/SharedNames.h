@@ -60,7 +60,6 @@ inline constexpr const char* kBuildUserGarden = "BuildUserGarden";
 inline constexpr const char* kBuildUserGardenPiecesKey = "museumdecorations";
 inline constexpr const char* kBuildUserGardenDefinitionsKey = "decorations";
 inline constexpr const char* kISOLoadDecorationDataAction = "ISOLoadDecorationDataAction";
-inline constexpr const char* kISOLoadDecorationDataCommand = "museum.get_decorations";
 inline constexpr const char* kSetGardenInfoAction = "SetGardenInfoAction";
 inline constexpr const char* kDailyBonusCountAction = "DailyBonusCountAction";
 

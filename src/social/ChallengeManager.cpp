@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerCommands.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
@@ -21,7 +22,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kChallengesGet = "challenges.get";
+constexpr const char* kChallengesGet = commandName(ServerCommand::ChallengesGet);
 
 // The reply's challenges as list entries; an empty list for an empty or missing payload.
 std::vector<Value> challengesOf(const Value& reply)
@@ -127,18 +128,19 @@ void GetAllChallengesAction::execute()
 
 void ChallengeSendAction::execute()
 {
-    sendServiceCall(
-        "challenges.send", Value::array({ m_actionParameter[kReceiverKey], m_actionParameter[kMissionKey] }));
+    sendServiceCall(commandName(ServerCommand::ChallengesSend),
+        Value::array({ m_actionParameter[kReceiverKey], m_actionParameter[kMissionKey] }));
 }
 
 void ChallengeAcceptAction::execute()
 {
-    sendServiceCall("challenges.accept", Value::array({ m_actionParameter[kChallengeKey] }));
+    sendServiceCall(commandName(ServerCommand::ChallengesAccept), Value::array({ m_actionParameter[kChallengeKey] }));
 }
 
 void ChallengeDeclineAction::execute()
 {
-    sendServiceCall("challenges.decline", Value::array({ m_actionParameter[ChallengeAcceptAction::kChallengeKey] }));
+    sendServiceCall(commandName(ServerCommand::ChallengesDecline),
+        Value::array({ m_actionParameter[ChallengeAcceptAction::kChallengeKey] }));
 }
 
 void GetFriendChallengeAction::execute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -11,7 +12,7 @@ namespace tessaly {
 class GetAllFriendsAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = names::kGetAllFriendsAction;
-    static constexpr const char* kCommand = "friends.getAllFriends";
+    static constexpr const char* kCommand = commandName(ServerCommand::FriendsGetAllFriends);
 
     void execute() override;
     bool serviceCallFailure(const Value& reply) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -10,7 +11,7 @@ namespace tessaly {
 class GetAllGiftsAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GetAllGiftsAction";
-    static constexpr const char* kCommand = "gift.getAllGifts";
+    static constexpr const char* kCommand = commandName(ServerCommand::GiftGetAllGifts);
 
     void execute() override;
     bool serviceCallFailure(const Value& reply) override;
@@ -21,7 +22,7 @@ public:
 class SendGiftAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "SendGiftAction";
-    static constexpr const char* kCommand = "gift.send";
+    static constexpr const char* kCommand = commandName(ServerCommand::GiftSend);
     static constexpr const char* kNeighbours = names::kNeighborIdsKey;
     static constexpr const char* kGift = "giftVO";
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -16,7 +17,7 @@ class ServerSession;
 class GetAppFriendsAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GetAppFriendsAction";
-    static constexpr const char* kCommand = "user.getAppFriends";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserGetAppFriends);
     static constexpr const char* kIdArraysKey = "sn_type_to_id_arrays";
 
     void execute() override;
@@ -29,7 +30,7 @@ public:
 class SocialRequestSend : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "SocialRequestSend";
-    static constexpr const char* kCommand = "requests.send";
+    static constexpr const char* kCommand = commandName(ServerCommand::RequestsSend);
     static constexpr const char* kIdsKey = "ids";
     static constexpr const char* kTypeIdsKey = "sn_type_ids";
     static constexpr const char* kTypeKey = "sn_type";
@@ -44,7 +45,7 @@ public:
 class MapSecondaryUserAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "MapSecondaryUserAction";
-    static constexpr const char* kCommand = "user.mapSecondarySNUser";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserMapSecondarySNUser);
     static constexpr const char* kUserIdKey = "id";
 
     void execute() override;
@@ -55,7 +56,7 @@ public:
 class AppFriendsOnSecondaryAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "AppFriendsOnSecondaryAction";
-    static constexpr const char* kCommand = "user.getAppFriendsOnSecondarySN";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserGetAppFriendsOnSecondarySN);
     static constexpr const char* kIdsKey = SocialRequestSend::kIdsKey;
 
     void execute() override;
@@ -66,7 +67,7 @@ public:
 class SocialRequestSendWithPlayID : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "SocialRequestSendWithPlayID";
-    static constexpr const char* kCommand = "requests.sendWithPlayId";
+    static constexpr const char* kCommand = commandName(ServerCommand::RequestsSendWithPlayId);
     static constexpr const char* kPlayIdKey = "playId";
     static constexpr const char* kReplyPlayIdKey = "playid";
 
@@ -81,7 +82,7 @@ public:
 class RequestsGetAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = names::kRequestsGetAction;
-    static constexpr const char* kCommand = "requests.get";
+    static constexpr const char* kCommand = commandName(ServerCommand::RequestsGet);
     static constexpr const char* kTypeKey = "type";
 
     void execute() override;
@@ -123,7 +124,7 @@ private:
 class SocialRequestAccept : public SocialRequestAnswer {
 public:
     static constexpr const char* kClassName = "SocialRequestAccept";
-    static constexpr const char* kCommand = "requests.accept";
+    static constexpr const char* kCommand = commandName(ServerCommand::RequestsAccept);
     SocialRequestAccept()
         : SocialRequestAnswer(kCommand)
     {
@@ -133,7 +134,7 @@ public:
 class SocialRequestIgnore : public SocialRequestAnswer {
 public:
     static constexpr const char* kClassName = "SocialRequestIgnore";
-    static constexpr const char* kCommand = "requests.ignore";
+    static constexpr const char* kCommand = commandName(ServerCommand::RequestsIgnore);
     SocialRequestIgnore()
         : SocialRequestAnswer(kCommand)
     {
@@ -145,7 +146,7 @@ public:
 class ChangePlayIDAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "ChangePlayIDAction";
-    static constexpr const char* kCommand = "user.setPlayID";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserSetPlayID);
     static constexpr const char* kNewPlayIdKey = "newPlayID";
 
     void execute() override;
@@ -158,7 +159,7 @@ public:
 class ChangeNetworkAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "ChangeNetworkAction";
-    static constexpr const char* kCommand = "user.setNetwork";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserSetNetwork);
     static constexpr const char* kNetworkIdKey = "SET_NETWORK_ID";
     static constexpr const char* kNetworkTypeKey = "SET_NETWORK_TYPE";
 
@@ -172,7 +173,7 @@ public:
 class MuseumLoadAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "MuseumLoadAction";
-    static constexpr const char* kCommand = "museum.load";
+    static constexpr const char* kCommand = commandName(ServerCommand::MuseumLoad);
     static constexpr const char* kUserIdKey = "userId";
     static constexpr const char* kFriendIdKey = "friendId";
 
@@ -190,7 +191,7 @@ void storeSimpleUserOf(ServerSession& server, const Value& reply);
 class CollectRewardAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "CollectRewardAction";
-    static constexpr const char* kCommand = "user.collectReward";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserCollectReward);
     static constexpr const char* kEventKey = "SET_EVENT_ID";
     static constexpr const char* kValueKey = "SET_PARAM_TYPE";
     static constexpr int kInviteEvent = 1;
@@ -207,7 +208,7 @@ public:
 class AddNetworkAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "AddNetworkAction";
-    static constexpr const char* kCommand = "user.setSecondaryNetwork";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserSetSecondaryNetwork);
     // The parameters of a network change.
     static constexpr const char* kNetworkIdKey = ChangeNetworkAction::kNetworkIdKey;
     static constexpr const char* kNetworkTypeKey = ChangeNetworkAction::kNetworkTypeKey;
@@ -224,7 +225,7 @@ public:
 class GetCommunityNeighbourAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GetCommunityNeighbourAction";
-    static constexpr const char* kCommand = "user.getCommunityOnNetwork";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserGetCommunityOnNetwork);
     static constexpr const char* kIdsKey = "social_network_ids";
     static constexpr const char* kTypeKey = SocialRequestSend::kTypeKey;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "server/vo/IABTestVO.h"
 
@@ -10,7 +11,7 @@ namespace tessaly {
 class ABTestDataLoadAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = IABTestVO::kLoadAction;
-    static constexpr const char* kCommand = "user.getABTestValues";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserGetABTestValues);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

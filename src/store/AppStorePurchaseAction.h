@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -11,7 +12,7 @@ namespace tessaly {
 class AppStorePurchaseAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "AppStorePurchaseAction";
-    static constexpr const char* kCommand = "credit.appStorePurchase";
+    static constexpr const char* kCommand = commandName(ServerCommand::CreditAppStorePurchase);
     static constexpr const char* kReceiptParameter = "recipt";
 
     void execute() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -11,7 +12,7 @@ namespace tessaly {
 class DailyBonusCountAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = names::kDailyBonusCountAction;
-    static constexpr const char* kCommand = "newspaper.updateDailyBonusCount";
+    static constexpr const char* kCommand = commandName(ServerCommand::NewspaperUpdateDailyBonusCount);
     static constexpr const char* kDayCountKey = "dayCount";
 
     void execute() override;

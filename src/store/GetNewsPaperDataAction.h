@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -9,7 +10,7 @@ namespace tessaly {
 class GetNewsPaperDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GetNewsPaperDataAction";
-    static constexpr const char* kCommand = "newspaper.getNewsPaperData";
+    static constexpr const char* kCommand = commandName(ServerCommand::NewspaperGetNewsPaperData);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -10,7 +11,7 @@ namespace tessaly {
 class UseEnergyCansAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "UseEnergyCansAction";
-    static constexpr const char* kCommand = "user.useEnergyCans";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserUseEnergyCans);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -9,7 +10,7 @@ namespace tessaly {
 class XPromoGetOffersAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "XPromoGetOffersAction";
-    static constexpr const char* kCommand = "xpromo.getOffers";
+    static constexpr const char* kCommand = commandName(ServerCommand::XPromoGetOffers);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
@@ -20,7 +21,7 @@ public:
 class XPromoClickedAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "XPromoClickedAction";
-    static constexpr const char* kCommand = "xpromo.click";
+    static constexpr const char* kCommand = commandName(ServerCommand::XPromoClick);
     static constexpr const char* kGameIdParameter = "SET_PARAM_TYPE";
 
     void execute() override;

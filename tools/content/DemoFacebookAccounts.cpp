@@ -90,7 +90,7 @@ Status DemoFacebookAccounts::addTo(ContentBuilder& builder)
     for (const auto& friendAccount : kFriends)
         if (Status added = builder.addFile(photoPath(friendAccount), portrait(friendAccount)); !added)
             return added;
-    const std::pair<const char*, Value> replies[] = { { "user.getAppFriends", appFriendsReply() } };
+    const std::pair<ServerCommand, Value> replies[] = { { ServerCommand::UserGetAppFriends, appFriendsReply() } };
     return DemoGameData::addReplies(builder, replies);
 }
 

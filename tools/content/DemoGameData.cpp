@@ -563,13 +563,13 @@ Result<std::string> DemoGameData::toFixtureJson(const Value& reply)
 
 Status DemoGameData::addTo(ContentBuilder& builder)
 {
-    const std::pair<const char*, Value> replies[] = {
-        { "service_meta.get_meta_data", metaDataReply() },
-        { "bootstrap.load", bootstrapReply() },
-        { "stories.get_stories", storiesReply() },
-        { "user.getVO", userReply() },
+    const std::pair<ServerCommand, Value> replies[] = {
+        { ServerCommand::ServiceMetaGetMetaData, metaDataReply() },
+        { ServerCommand::BootstrapLoad, bootstrapReply() },
+        { ServerCommand::StoriesGetStories, storiesReply() },
+        { ServerCommand::UserGetVO, userReply() },
         // The push token the client registers at every launch; the reply is not read.
-        { "user.registerDeviceToken", keyed({ { "dataVO", keyed({ { "registered", true } }) } }) },
+        { ServerCommand::UserRegisterDeviceToken, keyed({ { "dataVO", keyed({ { "registered", true } }) } }) },
     };
     if (Status added = addReplies(builder, replies); !added)
         return added;
@@ -585,12 +585,13 @@ Status DemoGameData::addTo(ContentBuilder& builder)
             + ",\n  \"goggles\": \"1\",\n  \"thermometer\": \"0\",\n  \"flash\": \"0\"\n }\n}\n");
 }
 
-Status DemoGameData::addReplies(ContentBuilder& builder, std::span<const std::pair<const char*, Value>> replies)
+Status DemoGameData::addReplies(ContentBuilder& builder, std::span<const std::pair<ServerCommand, Value>> replies)
 {
-    for (const auto& [command, reply] : replies) {
+    for (const auto& [known, reply] : replies) {
+        const std::string command = commandName(known);
         auto json = toFixtureJson(reply);
         if (!json)
-            return Status::failure(std::string(command) + ": " + json.error());
+            return Status::failure(command + ": " + json.error());
         const std::string path = std::string(kRepliesFolder) + "/" + command + std::string(kReplySuffix);
         if (Status added = builder.addFile(path, std::move(json).value()); !added)
             return added;

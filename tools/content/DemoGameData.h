@@ -2,6 +2,7 @@
 
 #include "ContentBuilder.h"
 #include "foundation/Value.h"
+#include "server/ServerCommands.h"
 
 #include <span>
 #include <string>
@@ -39,8 +40,8 @@ public:
     // "replies/<command>.json" for each of them, in the JSON form of AMF values.
     static Status addTo(ContentBuilder& builder);
     static Result<std::string> toFixtureJson(const Value& reply);
-    // Each reply as the local server's fixture "<command>.json".
-    static Status addReplies(ContentBuilder& builder, std::span<const std::pair<const char*, Value>> replies);
+    // Each reply as the local server's fixture "<command>.json"; only a command of the table has one.
+    static Status addReplies(ContentBuilder& builder, std::span<const std::pair<ServerCommand, Value>> replies);
 
     // The player's identity in the demo.
     static constexpr const char* kUserId = "10001";

@@ -149,8 +149,8 @@ Status DemoHintPictures::addTo(ContentBuilder& builder)
         if (Status added = builder.addFile(folder + name, draw()); !added)
             return added;
     }
-    const std::pair<const char*, Value> replies[] = {
-        { "scene_progress.updateHintUsed", keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
+    const std::pair<ServerCommand, Value> replies[] = {
+        { ServerCommand::SceneProgressUpdateHintUsed, keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
     };
     return DemoGameData::addReplies(builder, replies);
 }

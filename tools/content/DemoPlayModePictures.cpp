@@ -28,9 +28,9 @@ Value progressStatus(int baseScore, int xpEarned, int cash)
 
 Status addReplies(ContentBuilder& builder)
 {
-    const std::pair<const char*, Value> replies[] = {
-        { "scene_progress.store", keyed({ { "dataVO", progressStatus(1000, 25, 150) } }) },
-        { "scene_progress.end", keyed({ { "dataVO", progressStatus(700, 15, 90) } }) },
+    const std::pair<ServerCommand, Value> replies[] = {
+        { ServerCommand::SceneProgressStore, keyed({ { "dataVO", progressStatus(1000, 25, 150) } }) },
+        { ServerCommand::SceneProgressEnd, keyed({ { "dataVO", progressStatus(700, 15, 90) } }) },
     };
     return DemoGameData::addReplies(builder, replies);
 }

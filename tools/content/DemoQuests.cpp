@@ -216,12 +216,12 @@ std::string DemoQuests::dialogueKey(Language language, std::string_view kind, st
 
 Status DemoQuests::addTo(ContentBuilder& builder)
 {
-    const std::pair<const char*, Value> replies[] = {
-        { "quest.getAllAvailableQuests", questsReply() },
+    const std::pair<ServerCommand, Value> replies[] = {
+        { ServerCommand::QuestGetAllAvailableQuests, questsReply() },
         // The cheats: the V2 trigger answers the quests it made, the others only that they ran.
-        { "quest.cheatTriggerQuestV2", keyed({ { "dataVO", Value::array({ questRecords().at(0) }) } }) },
-        { "quest.cheatTriggerQuest", keyed({ { "dataVO", keyed({ { "status", "ok" } }) } }) },
-        { "quest.mockQuestData", keyed({ { "dataVO", keyed({ { "status", "ok" } }) } }) },
+        { ServerCommand::QuestCheatTriggerQuestV2, keyed({ { "dataVO", Value::array({ questRecords().at(0) }) } }) },
+        { ServerCommand::QuestCheatTriggerQuest, keyed({ { "dataVO", keyed({ { "status", "ok" } }) } }) },
+        { ServerCommand::QuestMockQuestData, keyed({ { "dataVO", keyed({ { "status", "ok" } }) } }) },
     };
     if (Status added = DemoGameData::addReplies(builder, replies); !added)
         return added;

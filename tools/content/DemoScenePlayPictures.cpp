@@ -217,13 +217,13 @@ Status DemoScenePlayPictures::addTo(ContentBuilder& builder)
 
 Status DemoScenePlayReplies::addTo(ContentBuilder& builder)
 {
-    const std::pair<const char*, Value> replies[] = {
-        { "start_scene.start", keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
-        { "friends.getScoresForMission",
+    const std::pair<ServerCommand, Value> replies[] = {
+        { ServerCommand::StartSceneStart, keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
+        { ServerCommand::FriendsGetScoresForMission,
             keyed({ { "payload",
                 Value::array({ record("MissionScoreVO", { { "uid", 10002 }, { "score", 21000 } }),
                     record("MissionScoreVO", { { "uid", 10003 }, { "score", 30500 } }) }) } }) },
-        { "scene_progress.abortScene", keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
+        { ServerCommand::SceneProgressAbortScene, keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
     };
     return DemoGameData::addReplies(builder, replies);
 }

@@ -6,14 +6,15 @@
 #include "FixtureScenes.h"
 #include "SceneLayouts.h"
 #include "TextFileWriter.h"
+#include "server/ServerCommands.h"
 
 namespace tessaly::content {
 
 namespace {
 
-constexpr const char* kLoad = "start_scene.load";
-constexpr const char* kCheatLoad = "start_scene.cheat_load";
-constexpr const char* kBlitzLoad = "start_scene.loadblitz";
+constexpr ServerCommand kLoad = ServerCommand::StartSceneLoad;
+constexpr ServerCommand kCheatLoad = ServerCommand::StartSceneCheatLoad;
+constexpr ServerCommand kBlitzLoad = ServerCommand::StartSceneLoadBlitz;
 constexpr int kBlitzMode = 5;
 constexpr const char* kItemTextKey = "beginner";
 
@@ -45,11 +46,12 @@ DemoSceneRecords::Items fixtureItems(std::string_view scene)
     return items;
 }
 
-Status addReply(ContentBuilder& builder, const char* command, int mid, const Value& record)
+Status addReply(ContentBuilder& builder, ServerCommand known, int mid, const Value& record)
 {
+    const std::string command = commandName(known);
     auto json = DemoGameData::toFixtureJson(Value(Dictionary { { "dataVO", record } }));
     if (!json)
-        return Status::failure(std::string(command) + " " + std::to_string(mid) + ": " + json.error());
+        return Status::failure(command + " " + std::to_string(mid) + ": " + json.error());
     const std::string path
         = std::string(kRepliesFolder) + "/" + command + ".mid=" + std::to_string(mid) + std::string(kReplySuffix);
     return builder.addFile(path, std::move(json).value());
@@ -113,7 +115,7 @@ Status DemoSceneRecords::addTo(ContentBuilder& builder)
             const SceneLayout layout = SceneLayouts::layoutOf(scene->name);
             const bool blitz = story.disposition == kBlitzStory;
             const Value record = sceneRecord(scene->sid, blitz ? kBlitzMode : layout.mode, demoItems(layout));
-            for (const char* command : { blitz ? kBlitzLoad : kLoad, kCheatLoad }) {
+            for (ServerCommand command : { blitz ? kBlitzLoad : kLoad, kCheatLoad }) {
                 if (Status added = addReply(builder, command, mission.mid, record); !added)
                     return added;
             }
@@ -126,7 +128,7 @@ Status DemoSceneRecords::addTo(ContentBuilder& builder)
     for (const auto& [scene, ids] : fixtures) {
         const Items items = fixtureItems(scene);
         const int mode = scene == FixtureScenes::kParadox ? 4 : 1;
-        for (const char* command : { kLoad, kCheatLoad }) {
+        for (ServerCommand command : { kLoad, kCheatLoad }) {
             if (Status added = addReply(builder, command, ids.first, sceneRecord(ids.second, mode, items)); !added)
                 return added;
         }

@@ -226,8 +226,8 @@ Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)
     for (const auto& [name, bytes] : files)
         if (Status added = builder.addFile(folder + name, bytes); !added)
             return added;
-    const std::pair<const char*, Value> replies[] = {
-        { "user.updateTutorialStage", keyed({ { "dataVO", keyed({ { "status", 1 } }) } }) },
+    const std::pair<ServerCommand, Value> replies[] = {
+        { ServerCommand::UserUpdateTutorialStage, keyed({ { "dataVO", keyed({ { "status", 1 } }) } }) },
     };
     return DemoGameData::addReplies(builder, replies);
 }

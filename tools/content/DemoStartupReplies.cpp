@@ -223,18 +223,18 @@ Value DemoStartupReplies::communityOnNetworkReply()
 
 Status DemoStartupReplies::addTo(ContentBuilder& builder)
 {
-    const std::pair<const char*, Value> replies[] = {
-        { "friends.getAllFriends", friendsReply() },
-        { "newspaper.getNewsPaperData", newspaperReply() },
-        { "gift.getAllGifts", giftsReply() },
-        { "requests.get", requestsReply() },
-        { "museum.load", gardensReply() },
-        { "user.getABTestValues", abTestReply() },
-        { "museum.get_materials", materialsReply() },
-        { "museum.get_decorations", decorationsReply() },
-        { "xpromo.getOffers", xpromoReply() },
-        { "user.getCommunityOnNetwork", communityOnNetworkReply() },
-        { "error.logClientError", keyed({ { "dataVO", keyed({ { "logged", true } }) } }) },
+    const std::pair<ServerCommand, Value> replies[] = {
+        { ServerCommand::FriendsGetAllFriends, friendsReply() },
+        { ServerCommand::NewspaperGetNewsPaperData, newspaperReply() },
+        { ServerCommand::GiftGetAllGifts, giftsReply() },
+        { ServerCommand::RequestsGet, requestsReply() },
+        { ServerCommand::MuseumLoad, gardensReply() },
+        { ServerCommand::UserGetABTestValues, abTestReply() },
+        { ServerCommand::MuseumGetMaterials, materialsReply() },
+        { ServerCommand::MuseumGetDecorations, decorationsReply() },
+        { ServerCommand::XPromoGetOffers, xpromoReply() },
+        { ServerCommand::UserGetCommunityOnNetwork, communityOnNetworkReply() },
+        { ServerCommand::ErrorLogClientError, keyed({ { "dataVO", keyed({ { "logged", true } }) } }) },
     };
     return DemoGameData::addReplies(builder, replies);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 #include <string>
@@ -12,7 +13,7 @@ namespace tessaly {
 class RegisterDeviceTokenAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "RegisterDeviceTokenAction";
-    static constexpr const char* kCommand = "user.registerDeviceToken";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserRegisterDeviceToken);
     static constexpr const char* kDeviceTokenKey = "deviceToken";
 
     void execute() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -12,7 +13,7 @@ class ServerSession;
 class GetMaterialsAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GetMaterialsAction";
-    static constexpr const char* kCommand = "museum.get_materials";
+    static constexpr const char* kCommand = commandName(ServerCommand::MuseumGetMaterials);
 
     void execute() override;
 };
@@ -22,7 +23,7 @@ public:
 class GetNonPlaceableInventoryAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GetNonPlaceableInventoryAction";
-    static constexpr const char* kCommand = "user.getNonPlaceableInventory";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserGetNonPlaceableInventory);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
@@ -34,7 +35,7 @@ public:
 class UpgradeStageAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "UpgradeStageAction";
-    static constexpr const char* kCommand = "museum.upgradeStage";
+    static constexpr const char* kCommand = commandName(ServerCommand::MuseumUpgradeStage);
     static constexpr const char* kMdid = "mdid";
     static constexpr const char* kToStage = "toStage";
     static constexpr const char* kMoneyCharged = "money_charged";
@@ -47,7 +48,7 @@ public:
 class SendMaterialRequestAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "SendMaterialRequestAction";
-    static constexpr const char* kCommand = "requests.askForMaterial";
+    static constexpr const char* kCommand = commandName(ServerCommand::RequestsAskForMaterial);
     static constexpr const char* kGifts = "materialGiftsVOArray";
     static constexpr const char* kNeighbours = names::kNeighborIdsKey;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -11,7 +12,7 @@ namespace tessaly {
 class SetGardenInfoAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = names::kSetGardenInfoAction;
-    static constexpr const char* kCommand = "user.setGardenInfo";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserSetGardenInfo);
     static constexpr const char* kGardenNameKey = "gardenName";
     static constexpr const char* kAvatarIdKey = "avatarId";
     static constexpr int kSavedTutorialStep = 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -9,7 +10,7 @@ namespace tessaly {
 class HOGMuseumDecorateDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGMuseumDecorateDataAction";
-    static constexpr const char* kCommand = "museum.decorate";
+    static constexpr const char* kCommand = commandName(ServerCommand::MuseumDecorate);
     static constexpr const char* kUserIdKey = "user_id";
     static constexpr const char* kBatchKey = "museum_config_update_vo";
     static constexpr const char* kSuccessLog = "Successfull";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
@@ -10,7 +11,7 @@ namespace tessaly {
 class ISOLoadDecorationDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = names::kISOLoadDecorationDataAction;
-    static constexpr const char* kCommand = names::kISOLoadDecorationDataCommand;
+    static constexpr const char* kCommand = commandName(ServerCommand::MuseumGetDecorations);
     // The server's fixed request; it answers the definitions whatever the player.
     static constexpr const char* kFixedUserId = "5";
     static constexpr const char* kFixedLevel = "1";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -10,7 +11,7 @@ namespace tessaly {
 class InstantFinishWonderAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "InstantFinishWonderAction";
-    static constexpr const char* kCommand = "museum.instantFinishWonder";
+    static constexpr const char* kCommand = commandName(ServerCommand::MuseumInstantFinishWonder);
     static constexpr const char* kMdidKey = "mdid";
     static constexpr const char* kStageKey = "wsid";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garden/world/IMuseumUpgradeDecoration.h"
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -12,7 +13,7 @@ class ServerSession;
 class MuseumUpgradeDecoration : public ServerCallAction, public IMuseumUpgradeDecoration {
 public:
     using IMuseumUpgradeDecoration::kClassName;
-    static constexpr const char* kCommand = "museum.upgradeDecoration";
+    static constexpr const char* kCommand = commandName(ServerCommand::MuseumUpgradeDecoration);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

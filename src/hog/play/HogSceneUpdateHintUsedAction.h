@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -10,7 +11,7 @@ namespace tessaly {
 class HogSceneUpdateHintUsedAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HogSceneUpdateHintUsedAction";
-    static constexpr const char* kCommand = "scene_progress.updateHintUsed";
+    static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressUpdateHintUsed);
     static constexpr const char* kRecordParameter = "specialItemVO";
     static constexpr int kActionId = 100010;
 

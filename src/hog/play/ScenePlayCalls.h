@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -9,7 +10,7 @@ class HOGStartSceneAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGStartSceneAction";
     static constexpr int kActionId = 1006;
-    static constexpr const char* kCommand = "start_scene.start";
+    static constexpr const char* kCommand = commandName(ServerCommand::StartSceneStart);
     void execute() override;
     // A time-crystal scene's start answers the crystals left ("payload" {"nonplaceable_inventory"}):
     // the game's holdings take them before the play begins.
@@ -21,7 +22,7 @@ class GetMissionScoreAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GetMissionScoreAction";
     static constexpr int kActionId = 2003;
-    static constexpr const char* kCommand = "friends.getScoresForMission";
+    static constexpr const char* kCommand = commandName(ServerCommand::FriendsGetScoresForMission);
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;
@@ -32,7 +33,7 @@ class AbortSceneAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "AbortSceneAction";
     static constexpr int kActionId = 1008;
-    static constexpr const char* kCommand = "scene_progress.abortScene";
+    static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressAbortScene);
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
 };

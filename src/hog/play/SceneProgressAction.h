@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -14,7 +15,7 @@ class ProgressStatusVO;
 class SceneProgressAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "SceneProgressAction";
-    static constexpr const char* kCommand = "scene_progress.store";
+    static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressStore);
     static constexpr const char* kRecordParameter = "scene_progress_vo";
 
     void execute() override;

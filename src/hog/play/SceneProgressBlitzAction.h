@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -9,7 +10,7 @@ namespace tessaly {
 class SceneProgressBlitzAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "SceneProgressBlitzAction";
-    static constexpr const char* kCommand = "scene_progress.end";
+    static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressEnd);
     // The neighbour's user id, put in by the coordinator from the friends' side.
     static constexpr const char* kFriendParameter = "friend_user_id";
 

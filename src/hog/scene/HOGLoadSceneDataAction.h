@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "server/assets/callback_proxy.h"
 
@@ -19,9 +20,9 @@ class HOGLoadSceneDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGLoadSceneDataAction";
     static constexpr int kActionId = 1001;
-    static constexpr const char* kLoadCommand = "start_scene.load";
-    static constexpr const char* kBlitzCommand = "start_scene.loadblitz";
-    static constexpr const char* kCheatCommand = "start_scene.cheat_load";
+    static constexpr const char* kLoadCommand = commandName(ServerCommand::StartSceneLoad);
+    static constexpr const char* kBlitzCommand = commandName(ServerCommand::StartSceneLoadBlitz);
+    static constexpr const char* kCheatCommand = commandName(ServerCommand::StartSceneCheatLoad);
     static constexpr const char* kItemTextFormat = "xml/{}text_manager_items_{}.xml";
 
     HOGLoadSceneDataAction();

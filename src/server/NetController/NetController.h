@@ -3,6 +3,7 @@
 #include "foundation/Value.h"
 #include "server/NetController/AMFRemotingCall.h"
 #include "server/NetController/AMFRemotingCallDelegate.h"
+#include "server/ServerCommands.h"
 #include "server/ServerSettings.h"
 #include "server/boot/StartupJobRunner.h"
 
@@ -35,9 +36,9 @@ class Timer;
 // pipeline's content downloads and answers the configured addresses. Main thread only.
 class NetController : public AMFRemotingCallDelegate, public std::enable_shared_from_this<NetController> {
 public:
-    static constexpr const char* kMetaDataCommand = "service_meta.get_meta_data";
-    static constexpr const char* kMetaDataCoreCommand = "service_Meta_Core.get_meta_data";
-    static constexpr const char* kLogClientErrorCommand = "error.logClientError";
+    static constexpr const char* kMetaDataCommand = commandName(ServerCommand::ServiceMetaGetMetaData);
+    static constexpr const char* kMetaDataCoreCommand = commandName(ServerCommand::ServiceMetaCoreGetMetaData);
+    static constexpr const char* kLogClientErrorCommand = commandName(ServerCommand::ErrorLogClientError);
     // Resends of a failed call; after a time-out only the last one is made.
     static constexpr int kMaxResends = 2;
     // The hosted environment list's default address; the setting may name another.

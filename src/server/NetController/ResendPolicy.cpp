@@ -2,39 +2,23 @@
 
 #include "foundation/UrlRequest.h"
 #include "server/NetController/AMFRemotingCall.h"
+#include "server/ServerCommands.h"
 
-#include <algorithm>
+#include <optional>
 
 namespace tessaly {
 
 namespace {
-
-// Commands that only read. Scene and garden loads change nothing on the server either.
-constexpr std::string_view kReadCommands[] = {
-    "service_meta.get_meta_data",
-    "service_Meta_Core.get_meta_data",
-    "bootstrap.load",
-    "user.getVO",
-    "museum.load",
-    "start_scene.load",
-    "start_scene.loadblitz",
-    "start_scene.cheat_load",
-};
 
 // "service.getSomething", "service.get_something", "service.get".
 constexpr std::string_view kReadMethodPrefix = "get";
 
 } // namespace
 
-std::span<const std::string_view> ResendPolicy::readCommands()
-{
-    return kReadCommands;
-}
-
 bool ResendPolicy::isPlainRead(std::string_view command)
 {
-    if (std::find(std::begin(kReadCommands), std::end(kReadCommands), command) != std::end(kReadCommands))
-        return true;
+    if (const std::optional<ServerCommand> known = commandNamed(command))
+        return isSafeToResend(*known);
     const auto dot = command.find('.');
     if (dot == std::string_view::npos || dot == 0)
         return false;

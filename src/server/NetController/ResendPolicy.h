@@ -2,7 +2,6 @@
 
 #include "server/NetController/CallError.h"
 
-#include <span>
 #include <string_view>
 
 namespace tessaly {
@@ -14,8 +13,9 @@ namespace tessaly {
 // failure before anything went out (no connection, no encodable request) lets it go again.
 class ResendPolicy {
 public:
-    // The reads: exact commands, and every command whose method begins with "get".
-    static std::span<const std::string_view> readCommands();
+    // Whether the command may go again once the server may have seen it: as its row of
+    // server/ServerCommands.h says. A command the table lacks (a test's own) is taken for a read
+    // when its method begins with "get"; the command check keeps the game's own commands in the table.
     static bool isPlainRead(std::string_view command);
     // Whether the request of a failed try may have been seen by the server.
     static bool mayHaveReachedServer(const CallError& error);

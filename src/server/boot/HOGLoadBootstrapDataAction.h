@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -14,7 +15,7 @@ class BootstrapVO;
 class HOGLoadBootstrapDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGLoadBootstrapDataAction";
-    static constexpr const char* kCommand = "bootstrap.load";
+    static constexpr const char* kCommand = commandName(ServerCommand::BootstrapLoad);
     static constexpr int kStartupActionId = 1002;
 
     void execute() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -13,7 +14,7 @@ namespace tessaly {
 class HOGLoadStoriesDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGLoadStoriesDataAction";
-    static constexpr const char* kCommand = "stories.get_stories";
+    static constexpr const char* kCommand = commandName(ServerCommand::StoriesGetStories);
     static constexpr int kStartupActionId = 2000;
     static constexpr const char* kNoRecordMessage = "the stories reply carries no stories record";
 

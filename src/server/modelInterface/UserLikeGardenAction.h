@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -10,7 +11,7 @@ namespace tessaly {
 class UserLikeGardenAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "UserLikeGardenAction";
-    static constexpr const char* kCommand = "user.likedAGarden";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserLikedAGarden);
     static constexpr const char* kVisitorKey = "uid_garden_visitor";
     static constexpr int kLikeActionId = 76638;
 

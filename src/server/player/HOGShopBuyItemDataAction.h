@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -13,7 +14,7 @@ namespace tessaly {
 class HOGShopBuyItemDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGShopBuyItemDataAction";
-    static constexpr const char* kCommand = "shop.buyItems";
+    static constexpr const char* kCommand = commandName(ServerCommand::ShopBuyItems);
     static constexpr const char* kHideMonetizationActivity = "HideMonetizationActivity";
 
     void execute() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -11,7 +12,7 @@ namespace tessaly {
 class HOGShopSellItemDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGShopSellItemDataAction";
-    static constexpr const char* kCommand = "shop.sellItem";
+    static constexpr const char* kCommand = commandName(ServerCommand::ShopSellItem);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

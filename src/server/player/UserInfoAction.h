@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -11,7 +12,7 @@ namespace tessaly {
 class UserInfoAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "UserInfoAction";
-    static constexpr const char* kCommand = "user.getVO";
+    static constexpr const char* kCommand = commandName(ServerCommand::UserGetVO);
     static constexpr const char* kNewspaperPopup = "NewsPaperController";
 
     void execute() override;

@@ -15,6 +15,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/XmlDocument.h"
+#include "server/ServerCommands.h"
 #include "support/DevServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,25 @@ TEST(DemoContentTests, IsTheSameOnEveryRun)
 
 // Every sound the game plays by key, and its music loop, is in the bundle as an mp3 (or, without
 // the encoder, WAV) file; a scene's music is served where the scene streams it from.
+TEST(DemoContentTests, EveryReplyFixtureAnswersACommandOfTheTable)
+{
+    // "replies/<service>.<method>.json", or "replies/<service>.<method>.<key>=<word>.json" for
+    // the calls whose argument names it.
+    const std::string folder = std::string(kRepliesFolder) + "/";
+    std::size_t fixtures = 0;
+    for (const auto& [path, bytes] : demo().files()) {
+        if (!path.starts_with(folder))
+            continue;
+        ++fixtures;
+        const std::string name = path.substr(folder.size());
+        const auto dot = name.find('.');
+        const auto end = dot == std::string::npos ? dot : name.find('.', dot + 1);
+        const std::string command = name.substr(0, end);
+        EXPECT_TRUE(commandNamed(command).has_value()) << path << ": " << command << " is no row of the table";
+    }
+    EXPECT_GT(fixtures, 0u);
+}
+
 TEST(DemoContentTests, EverySoundTheGamePlaysIsBundled)
 {
     AudioManager::Services services;

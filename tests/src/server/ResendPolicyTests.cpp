@@ -23,7 +23,7 @@ using test::RecordingDelegate;
 using Kind = RecordingPopupPresenter::Kind;
 using Json = nlohmann::json;
 
-TEST(ResendPolicyTest, ReadsAreOneTableAndTheGetFamily)
+TEST(ResendPolicyTest, TheCommandTableDecidesAndAnotherCommandGoesByItsMethod)
 {
     const std::pair<const char*, bool> rows[] = {
         { "bootstrap.load", true },
@@ -48,14 +48,18 @@ TEST(ResendPolicyTest, ReadsAreOneTableAndTheGetFamily)
         { "credit.appStorePurchase", false },
         { "quest.collect", false },
         { "error.logClientError", false },
+        { "user.mapSecondarySNUser", false },
+        { "user.registerDeviceToken", false },
+        // Outside the table (the network tests' own commands): a "get" method reads.
+        { "test.getEcho", true },
+        { "test.get", true },
+        { "test.buy", false },
         { "getVO", false }, // no service part
         { "user.forget", false },
         { "", false },
     };
     for (const auto& [command, read] : rows)
         EXPECT_EQ(ResendPolicy::isPlainRead(command), read) << command;
-    for (std::string_view command : ResendPolicy::readCommands())
-        EXPECT_TRUE(ResendPolicy::isPlainRead(command)) << command;
 }
 
 TEST(ResendPolicyTest, OnlyFailuresBeforeTheRequestLeftLetAWriteGoAgain)
