@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -23,7 +24,7 @@ public:
     // The seven arguments for a parameter dictionary, defaults filled in.
     static Value argumentsFor(const Value& parameters);
 
-    Value kind = "1";
+    Value kind = wireText(PurchaseKind::Building);
     Value itemId = "0";
     Value quantity = "1";
     Value locX = "-1";
