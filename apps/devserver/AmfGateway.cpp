@@ -5,6 +5,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
+#include "server/WireKinds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,9 +94,9 @@ constexpr std::string_view kABTestValues = "user.getABTestValues";
 constexpr std::string_view kNewsPaperData = "newspaper.getNewsPaperData";
 constexpr std::string_view kDailyBonusCount = "newspaper.updateDailyBonusCount";
 // The objectives the server counts: a mission played (its save), a decoration bought.
-constexpr std::string_view kMissionPlayedAction = "1";
-constexpr std::string_view kItemBoughtAction = "3";
-constexpr std::string_view kBoughtBuildingKind = "1";
+constexpr std::string_view kMissionPlayedAction = wireText(QuestAction::MissionPlayed);
+constexpr std::string_view kItemBoughtAction = wireText(QuestAction::ItemBought);
+constexpr std::string_view kBoughtBuildingKind = wireText(PurchaseKind::Building);
 
 // The mission a scene save names, whether its arguments came keyed or in a one-element list.
 std::string savedMission(const Value& arguments)

@@ -6,6 +6,7 @@
 #include "FixtureScenes.h"
 #include "SceneLayouts.h"
 #include "TextFileWriter.h"
+#include "server/WireKinds.h"
 
 namespace tessaly::content {
 
@@ -14,7 +15,7 @@ namespace {
 constexpr const char* kLoad = "start_scene.load";
 constexpr const char* kCheatLoad = "start_scene.cheat_load";
 constexpr const char* kBlitzLoad = "start_scene.loadblitz";
-constexpr int kBlitzMode = 5;
+constexpr int kBlitzMode = wireNumber(SceneMode::Blitz);
 constexpr const char* kItemTextKey = "beginner";
 
 std::string objectOf(const std::string& itemName)
