@@ -6,6 +6,7 @@
 #include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
 #include "server/ServerCommands.h"
+#include "server/WireKinds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,9 +42,9 @@ void datedOffers(Value& stories, std::int64_t serverTime)
 
 constexpr std::size_t kLongestPlayId = 15;
 // The objectives the server counts: a mission played (its save), a decoration bought.
-constexpr std::string_view kMissionPlayedAction = "1";
-constexpr std::string_view kItemBoughtAction = "3";
-constexpr std::string_view kBoughtBuildingKind = "1";
+constexpr std::string_view kMissionPlayedAction = wireText(QuestAction::MissionPlayed);
+constexpr std::string_view kItemBoughtAction = wireText(QuestAction::ItemBought);
+constexpr std::string_view kBoughtBuildingKind = wireText(PurchaseKind::Building);
 
 // The mission a scene save names, whether its arguments came keyed or in a one-element list.
 std::string savedMission(const Value& arguments)

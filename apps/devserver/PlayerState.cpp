@@ -3,6 +3,7 @@
 
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
+#include "server/WireKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +17,6 @@ constexpr const char* kUser = "user";
 constexpr const char* kPlaced = "museum_decorations";
 constexpr const char* kInventory = "user_inventory";
 constexpr const char* kDefinitions = "decoration_definitions";
-
-constexpr const char* kBuildingKind = "1";
-constexpr const char* kHintPackKind = "3";
-constexpr std::int64_t kExpansionKind = 4;
-constexpr std::int64_t kPathKind = 6;
-constexpr std::int64_t kDecorationKind = 8;
-constexpr std::int64_t kWonderKindNumber = 2;
 
 std::int64_t number(const Value& record, std::string_view key)
 {
@@ -71,8 +65,9 @@ bool builtAtOnce(const Value& item)
 {
     const std::int64_t kind = number(item, "kind");
     // A wonder is finished by its neighbours, even one bought for gold: its reputation comes then.
-    return kind != kWonderKindNumber
-        && (kind == kPathKind || kind == kDecorationKind || number(item, "real_cash_cost") != 0);
+    return kind != wireNumber(DecorationKind::Wonder)
+        && (kind == wireNumber(DecorationKind::Path) || kind == wireNumber(DecorationKind::Decoration)
+            || number(item, "real_cash_cost") != 0);
 }
 
 } // namespace
@@ -259,9 +254,9 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
     if (!arguments.isArray() || arguments.size() < 2)
         return ReplyEnvelope::refusal(
             kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
-    if (stringValueOf(argument(arguments, 0)) == kHintPackKind)
+    if (stringValueOf(argument(arguments, 0)) == wireText(PurchaseKind::Pack))
         return buyStoreOffer(arguments);
-    if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
+    if (stringValueOf(argument(arguments, 0)) != wireText(PurchaseKind::Building))
         return shopRecord(Value::array());
 
     const std::int64_t did = longLongValueOf(argument(arguments, 1));
@@ -277,7 +272,7 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
     const std::int64_t x = xArgument.isNullish() ? -1 : longLongValueOf(xArgument);
     const std::int64_t y = yArgument.isNullish() ? -1 : longLongValueOf(yArgument);
     const bool stored = x == -1 && y == -1;
-    if (number(*item, "kind") == kExpansionKind) {
+    if (number(*item, "kind") == wireNumber(DecorationKind::Expansion)) {
         if (auto refused = expansionRefusal(*item, quantity, stored, neighbours))
             return ReplyEnvelope::refusal(kBadArguments, "expansion " + std::to_string(did) + " " + *refused);
     }
@@ -374,7 +369,7 @@ Value PlayerState::sell(const Value& arguments)
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
         return ReplyEnvelope::refusal(kBadArguments, "shop.sellItem takes kind and itemId");
-    if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
+    if (stringValueOf(argument(arguments, 0)) != wireText(PurchaseKind::Building))
         return ReplyEnvelope::refusal(kBadArguments, "only buildings (kind 1) are sold");
     const std::int64_t mdid = longLongValueOf(argument(arguments, 1));
     auto& pieces = m_placed.mutableItems();
@@ -420,7 +415,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PlayerState::gardenSize(con
     std::optional<std::pair<std::int64_t, std::int64_t>> size;
     for (const Value& piece : placed.items()) {
         const Value* item = definition(number(piece, "did"));
-        if (!item || number(*item, "kind") != kExpansionKind)
+        if (!item || number(*item, "kind") != wireNumber(DecorationKind::Expansion))
             continue;
         // Never larger than the client draws: a garden it cannot show has no cells to place on.
         const std::int64_t width = std::min(number(*item, "width"), kLargestGardenSide);
@@ -437,7 +432,7 @@ std::optional<std::string> PlayerState::misplaced(
     if (x < 0 || z < 0)
         return "cannot stand at " + cell;
     // An expansion sizes the garden and stands nowhere in it.
-    if (number(item, "kind") == kExpansionKind)
+    if (number(item, "kind") == wireNumber(DecorationKind::Expansion))
         return std::nullopt;
     const auto [sideX, sideZ] = gardenSize(placed).value_or(std::pair { kLargestGardenSide, kLargestGardenSide });
     const bool flipped = rotation == 1;
@@ -572,8 +567,6 @@ std::ptrdiff_t PlayerState::placedIndex(std::int64_t mdid) const
 
 namespace {
 
-constexpr const char* kWonderKind = "2";
-
 // A wonder's first stage, or null when its definition has none.
 Value firstStage(const Value& definition)
 {
@@ -590,7 +583,7 @@ std::int64_t PlayerState::missingNeighbours(const Value& wonder, std::int64_t ne
     const std::int64_t required = number(firstStage(wonder), "req_friends");
     std::int64_t previous = 0;
     for (const auto& [did, definition] : m_definitions) {
-        if (stringValueOf(definition["kind"]) != kWonderKind || firstStage(definition).isNullish())
+        if (stringValueOf(definition["kind"]) != wireText(DecorationKind::Wonder) || firstStage(definition).isNullish())
             continue;
         const std::int64_t need = number(firstStage(definition), "req_friends");
         if (need < required || (need == required && did < number(wonder, "did")))
@@ -651,7 +644,7 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
         if ((*kind)["is_crystal_building"].isBool() && (*kind)["is_crystal_building"].asBool())
             return ReplyEnvelope::refusal(
                 kBadArguments, "building " + std::to_string(mdid) + " is finished by crystals");
-        if (stringValueOf((*kind)["kind"]) == kWonderKind) {
+        if (stringValueOf((*kind)["kind"]) == wireText(DecorationKind::Wonder)) {
             if (bought || missingNeighbours(*kind, neighbours) > 0)
                 return ReplyEnvelope::refusal(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");
         } else {
@@ -676,7 +669,7 @@ Value PlayerState::instantFinishWonder(const Value& arguments, std::int64_t neig
     const std::ptrdiff_t at = placedIndex(mdid);
     const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
     const Value* kind = item ? definition(number(*item, "did")) : nullptr;
-    if (!item || !kind || stringValueOf((*kind)["kind"]) != kWonderKind)
+    if (!item || !kind || stringValueOf((*kind)["kind"]) != wireText(DecorationKind::Wonder))
         return ReplyEnvelope::refusal(kUnknownItem, "no wonder " + std::to_string(mdid));
     if (number(*item, "cur_stage") > 0)
         return ReplyEnvelope::refusal(kBadArguments, "wonder " + std::to_string(mdid) + " is finished");

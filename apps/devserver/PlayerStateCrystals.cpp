@@ -1,19 +1,15 @@
 #include "PlayerState.h"
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
+#include "server/WireKinds.h"
 
 namespace tessaly::devserver {
 
 namespace {
 
-constexpr const char* kCrystalTierKind = "3";
-constexpr const char* kCrystalChapterKind = "10";
 constexpr const char* kCrystalChapterSource = "crystal_story";
-constexpr std::int64_t kCrystalKind = 11;
 constexpr std::int64_t kGoldCurrency = 2;
 constexpr std::int64_t kSilverCurrency = 1;
-constexpr int kChapterItemType = 3;
-constexpr int kMissionItemType = 2;
 
 std::int64_t crystalNumber(const Value& record, std::string_view key)
 {
@@ -42,17 +38,17 @@ Value unlockedItem(int type, std::int64_t id)
 std::string PlayerState::crystalDid() const
 {
     for (const Value& holding : m_materials.items())
-        if (crystalNumber(holding, "kind") == kCrystalKind)
+        if (crystalNumber(holding, "kind") == wireNumber(DecorationKind::TimeCrystal))
             return stringValueOf(holding["did"]);
     for (const auto& [did, definition] : m_definitions)
-        if (crystalNumber(definition, "kind") == kCrystalKind)
+        if (crystalNumber(definition, "kind") == wireNumber(DecorationKind::TimeCrystal))
             return std::to_string(did);
     return "";
 }
 
 std::optional<Value> PlayerState::buyCrystalTier(const Value& arguments)
 {
-    if (stringValueOf(arguments.at(0)) != kCrystalTierKind)
+    if (stringValueOf(arguments.at(0)) != wireText(PurchaseKind::Pack))
         return std::nullopt;
     const std::int64_t id = longLongValueOf(arguments.at(1));
     for (const Value& row : m_crystalCosts.items()) {
@@ -80,7 +76,8 @@ std::optional<Value> PlayerState::buyCrystalTier(const Value& arguments)
 
 bool PlayerState::isCrystalChapter(const Value& arguments)
 {
-    return arguments.isArray() && arguments.size() >= 6 && stringValueOf(arguments.at(0)) == kCrystalChapterKind
+    return arguments.isArray() && arguments.size() >= 6
+        && stringValueOf(arguments.at(0)) == wireText(PurchaseKind::Chapter)
         && stringValueOf(arguments.at(5)) == kCrystalChapterSource;
 }
 
@@ -100,18 +97,19 @@ Value PlayerState::buyCrystalChapter(const Value& arguments, const Value& storie
         return ReplyEnvelope::refusal(kUnknownItem, "no time-crystal chapter " + std::to_string(stid));
     bool owned = false;
     for (const Value& item : m_unlocked.items())
-        owned
-            = owned || (crystalNumber(item, "item_type") == kChapterItemType && crystalNumber(item, "item_id") == stid);
+        owned = owned
+            || (crystalNumber(item, "item_type") == wireNumber(UnlockedItemType::Story)
+                && crystalNumber(item, "item_id") == stid);
     if (!owned) {
         const std::int64_t price = std::max<std::int64_t>(0, crystalNumber(*offer, "crystal_req"));
         const std::string did = crystalDid();
         if (did.empty() || materialHeld(did) < price)
             return ReplyEnvelope::refusal(kNotEnoughCash, "not enough time crystals");
         addMaterial(did, -price);
-        m_unlocked.append(unlockedItem(kChapterItemType, stid));
+        m_unlocked.append(unlockedItem(wireNumber(UnlockedItemType::Story), stid));
         for (const Value& mission : (*chapter)["missions"].items())
             if (mission.isKeyed())
-                m_unlocked.append(unlockedItem(kMissionItemType, crystalNumber(mission, "mid")));
+                m_unlocked.append(unlockedItem(wireNumber(UnlockedItemType::Mission), crystalNumber(mission, "mid")));
     }
     Value reply = shopRecord(Value::array(), m_unlocked.deepCopy());
     reply.set("payload", materialsPayload());

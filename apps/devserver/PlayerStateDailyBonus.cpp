@@ -2,6 +2,7 @@
 #include "ReplyEnvelope.h"
 #include "SavedState.h"
 #include "foundation/StringUtils.h"
+#include "server/WireKinds.h"
 
 #include <algorithm>
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::int64_t kLastDay = 5;
 constexpr std::int64_t kSilverPerDay = 100;
-constexpr std::int64_t kDecorationKind = 8;
 // A day may be collected once more than 23 hours have passed since the last one; after 47 hours
 // the streak falls back to its first day.
 constexpr std::int64_t kNextDaySeconds = 82800;
@@ -117,7 +117,7 @@ std::int64_t PlayerState::mysteryGiftDid(const Value& fifthDay) const
     std::int64_t bestPrice = 0;
     for (const auto& [did, item] : m_definitions) {
         const std::int64_t price = bonusNumber(item, "ingame_cash_cost");
-        if (bonusNumber(item, "kind") != kDecorationKind || price <= 0)
+        if (bonusNumber(item, "kind") != wireNumber(DecorationKind::Decoration) || price <= 0)
             continue;
         if (best == 0 || price < bestPrice) {
             best = did;

@@ -2,6 +2,7 @@
 
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
+#include "server/WireKinds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,8 +12,6 @@ namespace tessaly::devserver {
 
 namespace {
 
-constexpr const char* kMissionKind = "6";
-constexpr const char* kChapterKind = "10";
 constexpr int kMissionItem = 2;
 constexpr int kChapterItem = 3;
 
@@ -175,7 +174,7 @@ bool PlayerState::isUnlockKind(const Value& arguments)
     if (!arguments.isArray() || arguments.size() < 1)
         return false;
     const std::string kind = stringValueOf(arguments.at(0));
-    return kind == kMissionKind || kind == kChapterKind;
+    return kind == wireText(PurchaseKind::MissionUnlock) || kind == wireText(PurchaseKind::Chapter);
 }
 
 Value PlayerState::buyUnlock(const Value& arguments, const Value& storiesRecord)
@@ -184,7 +183,7 @@ Value PlayerState::buyUnlock(const Value& arguments, const Value& storiesRecord)
     if (!arguments.isArray() || arguments.size() < 2)
         return ReplyEnvelope::refusal(
             kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
-    const bool chapter = stringValueOf(arguments.at(0)) == kChapterKind;
+    const bool chapter = stringValueOf(arguments.at(0)) == wireText(PurchaseKind::Chapter);
     const std::int64_t id = longLongValueOf(arguments.at(1));
     const auto price = priceOf(storiesRecord, chapter, id);
     if (!price)

@@ -3,15 +3,13 @@
 
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
+#include "server/WireKinds.h"
 
 #include <algorithm>
 
 namespace tessaly::devserver {
 
 namespace {
-
-constexpr const char* kSilverMaterialKind = "7";
-constexpr const char* kGoldMaterialKind = "8";
 
 std::int64_t upgradeNumber(const Value& record, std::string_view key)
 {
@@ -99,17 +97,17 @@ bool PlayerState::isMaterialKind(const Value& arguments)
     if (!arguments.isArray() || arguments.size() == 0)
         return false;
     const std::string kind = stringValueOf(arguments.at(0));
-    return kind == kSilverMaterialKind || kind == kGoldMaterialKind;
+    return kind == wireText(PurchaseKind::SilverMaterial) || kind == wireText(PurchaseKind::GoldMaterial);
 }
 
 Value PlayerState::buyMaterial(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);
-    const bool gold = stringValueOf(arguments.at(0)) == kGoldMaterialKind;
+    const bool gold = stringValueOf(arguments.at(0)) == wireText(PurchaseKind::GoldMaterial);
     const std::string did = stringValueOf(arguments.at(1));
     const Value* item = definition(longLongValueOf(Value(did)));
     const std::int64_t kind = item ? upgradeNumber(*item, "kind") : 0;
-    if (!item || (kind != 10 && kind != 11))
+    if (!item || (kind != wireNumber(DecorationKind::Material) && kind != wireNumber(DecorationKind::TimeCrystal)))
         return ReplyEnvelope::refusal(kUnknownItem, "no material " + did);
     const std::int64_t price
         = std::max<std::int64_t>(0, upgradeNumber(*item, gold ? "unlock_cost" : "ingame_cash_cost"));

@@ -2,15 +2,10 @@
 
 #include "foundation/StringUtils.h"
 #include "quests/QuestVO.h"
+#include "server/WireKinds.h"
 #include "server/texts/UITextManager.h"
 
 namespace tessaly {
-
-namespace {
-
-constexpr const char* kStoryQuestType = "1";
-
-} // namespace
 
 std::string questText(const std::string& key)
 {
@@ -93,7 +88,7 @@ void QuestObject::updateQuestData(const QuestVO& record, std::weak_ptr<ServerSes
 
 bool QuestObject::isStoryQuest() const
 {
-    return intValue(questType) == intValue(kStoryQuestType);
+    return intValue(questType) == wireNumber(QuestType::Story);
 }
 
 std::shared_ptr<ActionObject> QuestObject::actionWithSortOrder(const std::string& sortOrder) const

@@ -8,6 +8,7 @@
 #include "quests/QuestRewardVO.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr const char* kRewardAnalyticsContext = "QuestReward";
 constexpr const char* kRewardQuestTitleMark = "%quest%";
-constexpr int kRewardUnlockedMissionType = 2;
 constexpr int kRewardInviteTab = 4;
 constexpr int kRewardTutorialStepMode = 1;
 constexpr double kRewardPadRowHeight = 160;
@@ -335,7 +335,7 @@ void QuestRewardPopUp::unlockScene(const std::string& value)
 {
     const std::int32_t missionId = std::int32_t(longLongValueOf(Value(value)));
     if (auto game = server().model<GameModel>())
-        game->addUnlockItem(kRewardUnlockedMissionType, missionId);
+        game->addUnlockItem(wireNumber(UnlockedItemType::Mission), missionId);
     auto hog = server().missions();
     auto mission = hog ? hog->getMissionVO(missionId) : nullptr;
     if (!mission) {

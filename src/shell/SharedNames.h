@@ -1,6 +1,7 @@
 #pragma once
 
 #include "isoEngine/IViewManager.h"
+#include "server/WireKinds.h"
 
 namespace tessaly::names {
 
@@ -52,7 +53,7 @@ inline constexpr const char* kBlitzGameHelpPopUp = "BlitzGameHelpPopUp";
 inline constexpr const char* kGetAllFriendsAction = "GetAllFriendsAction";
 inline constexpr const char* kRequestsGetAction = "RequestsGetAction";
 // Its "type" parameter that asks for the requests of every type.
-inline constexpr const char* kRequestsOfEveryType = "-1";
+inline constexpr std::string_view kRequestsOfEveryType = wireText(RequestsFilter::Every);
 inline constexpr const char* kUpdateTutorialStageAction = "UpdateTutorialStageAction";
 inline constexpr const char* kBuildUserGarden = "BuildUserGarden";
 // Its parameters, a visited garden's reply as the social features pass it on: the placed buildings

@@ -1,6 +1,7 @@
 // The social manager's answers to inbox requests: what each request-answer kind does when its
 // reply comes back.
 
+#include "server/WireKinds.h"
 #include "social/SocialManager.h"
 #include "social/SocialSession.h"
 
@@ -92,7 +93,7 @@ bool takeGift(ServerSession& server, const Value& data)
     if (type == "1") {
         auto definition = recordFrom<DecorationVO>(data["d_vo"]);
         auto placed = recordFrom<MuseumDecorationVO>(data["md_vo"]);
-        if (definition && definition->kind.value_or("") == "10")
+        if (definition && definition->kind.value_or("") == wireText(DecorationKind::Material))
             return true; // a material: not a building of the garden
         if (!definition || !placed) {
             TRACE_LINE(kTraceErr, "building gift {} answered without its {}: nothing added",

@@ -215,8 +215,8 @@ void SocialPopUp::setHighlight(int mask)
         TrackerWrapper::sharedInstance().trackPageview(tab.page, false);
         if (tab.bit == kMessagesTab) {
             auto delegate = std::dynamic_pointer_cast<SocialPopUp>(keep);
-            server().actions()->executeActionId(
-                kInboxReloadId, names::kRequestsGetAction, delegate, Value::dictionary({ { "type", "-1" } }));
+            server().actions()->executeActionId(kInboxReloadId, names::kRequestsGetAction, delegate,
+                Value::dictionary({ { "type", names::kRequestsOfEveryType } }));
         }
     }
 }

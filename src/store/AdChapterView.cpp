@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -310,8 +311,8 @@ void AdChapterView::buyButtonClicked()
     }
     S::addOverlay(views, kOverlayTag);
     ViewManager::serverOf(m_views).actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction", weak_from_this(),
-        Value::dictionary({ { "kind", "10" }, { "itemId", Value(std::to_string(m_currentStory->stid)) }, { "qty", "1" },
-            { "source", Value(source) } }));
+        Value::dictionary({ { "kind", wireText(PurchaseKind::Chapter) },
+            { "itemId", Value(std::to_string(m_currentStory->stid)) }, { "qty", "1" }, { "source", Value(source) } }));
 }
 
 void AdChapterView::executionCompletedWithActionId(int actionId, const Value&)

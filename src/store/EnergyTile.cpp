@@ -3,6 +3,7 @@
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
@@ -116,8 +117,9 @@ void EnergyTile::buyWithGold()
     setButtonTouches(false);
     ViewManager::serverOf(m_views).actions()->executeActionId(kGoldPurchaseActionId,
         HOGShopBuyItemDataAction::kClassName, weak_from_this(),
-        Value::dictionary({ { "qty", Value("1") }, { "source", Value(kSource) }, { "kind", Value("3") },
-            { "itemId", Value(std::to_string(energyCostVO->itemId)) }, { "consumeType", Value("2") },
+        Value::dictionary({ { "qty", Value("1") }, { "source", Value(kSource) },
+            { "kind", Value(wireText(PurchaseKind::Pack)) }, { "itemId", Value(std::to_string(energyCostVO->itemId)) },
+            { "consumeType", Value(wireText(SpendingKind::EnergyCan)) },
             { "ybl", Value(std::to_string(energyCostVO->cost)) } }));
     if (const auto& layer = views->popupLayer())
         views->addOverlayViewWithRect(layer->frame(), *layer, kBlockingOverlayTag);

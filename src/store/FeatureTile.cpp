@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/Utils.h"
@@ -270,8 +271,10 @@ void FeatureTile::buy()
         = scene ? std::to_string(featureNumber(missionVO->unlock_cost)) : decorationVO->real_cash_cost.value_or("0");
     ViewManager::serverOf(m_views).actions()->executeActionId(scene ? kSceneActionId : kDecorationActionId,
         HOGShopBuyItemDataAction::kClassName, weak_from_this(),
-        Value::dictionary({ { "kind", Value(scene ? "6" : "1") }, { "itemId", Value(itemId) }, { "qty", Value("1") },
-            { "source", Value(scene ? kSceneSource : kDecorationSource) }, { "consumeType", Value(scene ? "5" : "6") },
+        Value::dictionary({ { "kind", Value(wireText(scene ? PurchaseKind::MissionUnlock : PurchaseKind::Building)) },
+            { "itemId", Value(itemId) }, { "qty", Value("1") },
+            { "source", Value(scene ? kSceneSource : kDecorationSource) },
+            { "consumeType", Value(wireText(scene ? SpendingKind::Scene : SpendingKind::Building)) },
             { "ybl", Value(ybl) } }));
 }
 
@@ -293,7 +296,8 @@ void FeatureTile::executionCompletedWithActionId(int actionId, const Value& obje
         removeOverlay();
         NotificationCenter::defaultCenter().post(names::kUpdateFeatureItems);
         if (auto game = ViewManager::serverOf(m_views).model<GameModel>())
-            game->addUnlockItem(kUnlockedMissionType, static_cast<std::int32_t>(featureNumber(missionVO->mid)));
+            game->addUnlockItem(
+                wireNumber(UnlockedItemType::Mission), static_cast<std::int32_t>(featureNumber(missionVO->mid)));
         return;
     }
     if (actionId != kDecorationActionId || !decorationVO)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/SoundNames.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/SharedNames.h"
 #include "shell/basegrid/FlippingTileView.h"
@@ -39,9 +40,8 @@ public:
     static constexpr int kOverlayTag = 1123581113;
     static constexpr int kDecorationActionId = 1;
     static constexpr int kSceneActionId = 6;
-    static constexpr int kKindScene = 1;
-    static constexpr int kKindDecoration = 2;
-    static constexpr int kUnlockedMissionType = 2;
+    static constexpr int kKindScene = wireNumber(FeaturedItemKind::Scene);
+    static constexpr int kKindDecoration = wireNumber(FeaturedItemKind::Decoration);
 
     // A card over its layout; none, traced, when the layout has no view. Its popups, overlay and
     // sounds go through the view manager of the popup it stands in.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/WireKinds.h"
 #include "server/vo/RecordFields.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 
@@ -19,8 +21,8 @@ class MissionVO;
 class FeaturedItemVO : public Record {
 public:
     static constexpr const char* kClassName = "FeaturedItemVO";
-    static constexpr const char* kSceneType = "1";
-    static constexpr const char* kDecorationType = "2";
+    static constexpr std::string_view kSceneType = wireText(FeaturedItemKind::Scene);
+    static constexpr std::string_view kDecorationType = wireText(FeaturedItemKind::Decoration);
 
     FeaturedItemVO() = default;
     explicit FeaturedItemVO(const KeyedDecoder& decoder);

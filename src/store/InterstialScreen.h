@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/RunLoop.h"
+#include "server/WireKinds.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -14,13 +15,13 @@ class ImageView;
 class ServerSession;
 
 // The sponsor screen: the sponsor's picture (a tap opens the sponsor's address) and a close
-// button; a timed sponsor (type 1) hides the button and closes itself one second after its
+// button; a timed sponsor hides the button and closes itself one second after its
 // duration. Settings from the rules' sponsor fields. Closing posts "closesponsorpopup".
 class InterstialScreen : public ViewController {
 public:
     static constexpr const char* kLayoutName = "InterstitialScreen";
     static constexpr const char* kCloseSponsorPopup = "closesponsorpopup";
-    static constexpr int kTimedType = 1;
+    static constexpr int kTimedType = wireNumber(SponsorType::Timed);
 
     // The settings as the rules hold them.
     struct Settings {

@@ -6,6 +6,7 @@
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
@@ -174,7 +175,8 @@ void LevelUpPopup::loadLevelUpPopupImages()
     if (game && game->decorationDefinitionDictionary()) {
         for (const auto& [kind, definitions] : *game->decorationDefinitionDictionary()) {
             for (const auto& definition : definitions) {
-                if (!definition || levelUpNumber(definition->kind) == kExpansionKind)
+                // Garden expansions are no shop items.
+                if (!definition || levelUpNumber(definition->kind) == wireNumber(DecorationKind::Expansion))
                     continue;
                 // Only what the shop offers counts, as in the building drawer.
                 if (levelUpNumber(definition->available_in_shop) == 0)

@@ -34,8 +34,6 @@ public:
     static constexpr int kTutorialStep = 15;
     static constexpr int kStepMode = 1;
     static constexpr int kInviteTab = 4;
-    // Garden expansions are no shop items.
-    static constexpr int kExpansionKind = 4;
     static constexpr int kThisLevelSlots = 4;
     static constexpr int kNextLevelSlots = 3;
 

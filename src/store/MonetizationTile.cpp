@@ -6,6 +6,7 @@
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
@@ -229,9 +230,10 @@ void MonetizationTile::exchangeButtonTouched()
         return;
     NotificationCenter::defaultCenter().post(kShowActivity, this);
     server.actions()->executeActionId(kExchangeActionId, HOGShopBuyItemDataAction::kClassName, weak_from_this(),
-        Value::dictionary({ { "itemId", Value(std::to_string(10 + optionIndex)) }, { "kind", Value("3") },
-            { "qty", Value("1") }, { "source", Value(kExchangeSource) }, { "consumeType", Value("1") },
-            { "ybl", Value(std::to_string(gold)) } }));
+        Value::dictionary(
+            { { "itemId", Value(std::to_string(10 + optionIndex)) }, { "kind", Value(wireText(PurchaseKind::Pack)) },
+                { "qty", Value("1") }, { "source", Value(kExchangeSource) },
+                { "consumeType", Value(wireText(SpendingKind::Exchange)) }, { "ybl", Value(std::to_string(gold)) } }));
 }
 
 void MonetizationTile::executionCompletedWithActionId(int actionId, const Value&)

@@ -3,6 +3,7 @@
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -55,7 +56,7 @@ std::shared_ptr<DecorationVO> crystalDefinition(ServerSession& server)
         return nullptr;
     if (auto holding = game->getTimeCrystalMaterial(); holding && holding->did)
         return game->getDecorationWithDid(static_cast<std::int32_t>(longLongValueOf(Value(*holding->did))));
-    const auto* kind = game->getDecorationDefinitionWithKind(NeedMoreCrystalPopup::kMaterialKind);
+    const auto* kind = game->getDecorationDefinitionWithKind(wireText(DecorationKind::TimeCrystal));
     if (!kind || kind->empty() || !kind->front() || !kind->front()->did)
         return nullptr;
     return game->getDecorationWithDid(static_cast<std::int32_t>(longLongValueOf(Value(*kind->front()->did))));
@@ -137,7 +138,8 @@ void NeedMoreCrystalPopup::sendTCBuyCall(int tier)
     auto self = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(shared_from_this());
     server().actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction",
         std::weak_ptr<ActionManagerDelegate>(self),
-        Value::dictionary({ { "kind", "3" }, { "itemId", Value(std::to_string(row.itemId)) }, { "qty", "1" } }));
+        Value::dictionary({ { "kind", wireText(PurchaseKind::Pack) }, { "itemId", Value(std::to_string(row.itemId)) },
+            { "qty", "1" } }));
     S::addOverlay(viewManager(), kOverlayTag);
 }
 

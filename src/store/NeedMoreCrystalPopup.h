@@ -20,7 +20,6 @@ public:
     static constexpr const char* kClassName = names::kNeedMoreCrystalPopup;
     static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kTexts = "NeedMoreTCPopup";
-    static constexpr const char* kMaterialKind = "11";
     static constexpr int kActionId = 2100;
     static constexpr int kOverlayTag = 9003;
     static constexpr int kFirstLabelTag = 101;

@@ -207,7 +207,7 @@ bool NewsPaperManager::validateMissionTile(const MissionVO& mission) const
 void NewsPaperManager::removeMission(const MissionVO& mission)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto scenes = m_featuredItemsDict.find(FeaturedItemVO::kSceneType);
+    auto scenes = m_featuredItemsDict.find(std::string(FeaturedItemVO::kSceneType));
     if (scenes == m_featuredItemsDict.end())
         return;
     std::vector<std::string> keys;

@@ -1,23 +1,22 @@
 #pragma once
 
 #include "LocalText.h"
+#include "server/WireKinds.h"
 
 #include <span>
 #include <string_view>
 
 namespace tessaly::content {
 
-// Building kinds as the game's drawer files them.
-enum BuildingKind : int {
-    kArtifact = 1,
-    kWonder = 2,
-    kExpansion = 4,
-    kPath = 6,
-    kBuilding = 7,
-    kDecoration = 8,
-    kMaterial = 10,
-    kTimeCrystal = 11,
-};
+// Building kinds as the game's drawer files them: the definitions' codes on the wire.
+inline constexpr int kArtifact = wireNumber(DecorationKind::Artifact);
+inline constexpr int kWonder = wireNumber(DecorationKind::Wonder);
+inline constexpr int kExpansion = wireNumber(DecorationKind::Expansion);
+inline constexpr int kPath = wireNumber(DecorationKind::Path);
+inline constexpr int kBuilding = wireNumber(DecorationKind::Building);
+inline constexpr int kDecoration = wireNumber(DecorationKind::Decoration);
+inline constexpr int kMaterial = wireNumber(DecorationKind::Material);
+inline constexpr int kTimeCrystal = wireNumber(DecorationKind::TimeCrystal);
 
 // One building definition of the demo: the numbers the server's definition carries, the name
 // under which its texts are filed and its title and description in both languages.

@@ -8,6 +8,7 @@
 #include "DemoBuildings.h"
 #include "DemoStories.h"
 #include "DemoUpgrades.h"
+#include "server/WireKinds.h"
 
 #include <string>
 #include <utility>
@@ -448,8 +449,10 @@ Value DemoGameData::bootstrapRecord()
                 keyed({ { "bronze", "1000" }, { "silver", "2500" }, { "gold", "5000" }, { "platinum", "10000" } }) },
             { "unlocked_items",
                 Value::array({
-                    record("UserUnlockedItemsVO", { { "item_type", 3 }, { "item_id", 101 } }),
-                    record("UserUnlockedItemsVO", { { "item_type", 2 }, { "item_id", 1001 } }),
+                    record("UserUnlockedItemsVO",
+                        { { "item_type", wireNumber(UnlockedItemType::Story) }, { "item_id", 101 } }),
+                    record("UserUnlockedItemsVO",
+                        { { "item_type", wireNumber(UnlockedItemType::Mission) }, { "item_id", 1001 } }),
                 }) },
             { "game_rules", gameRules() },
             { "hint_jam_costs", hintPacks },

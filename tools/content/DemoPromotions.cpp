@@ -2,6 +2,7 @@
 
 #include "PngCanvas.h"
 #include "ReplyValues.h"
+#include "server/WireKinds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,7 +80,7 @@ Value DemoPromotions::burstlyInfo()
 Value DemoPromotions::sponsorScreen()
 {
     return keyed({ { "image_url", "sponsor/sponsor_ipad.png" }, { "url", "https://tessaly.example/sponsor" },
-        { "type", 1 }, { "duration", 5 } });
+        { "type", wireNumber(SponsorType::Timed) }, { "duration", 5 } });
 }
 
 Value DemoPromotions::crossPromotions()

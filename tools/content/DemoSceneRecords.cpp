@@ -7,6 +7,7 @@
 #include "SceneLayouts.h"
 #include "TextFileWriter.h"
 #include "server/ServerCommands.h"
+#include "server/WireKinds.h"
 
 namespace tessaly::content {
 
@@ -15,7 +16,7 @@ namespace {
 constexpr ServerCommand kLoad = ServerCommand::StartSceneLoad;
 constexpr ServerCommand kCheatLoad = ServerCommand::StartSceneCheatLoad;
 constexpr ServerCommand kBlitzLoad = ServerCommand::StartSceneLoadBlitz;
-constexpr int kBlitzMode = 5;
+constexpr int kBlitzMode = wireNumber(SceneMode::Blitz);
 constexpr const char* kItemTextKey = "beginner";
 
 std::string objectOf(const std::string& itemName)

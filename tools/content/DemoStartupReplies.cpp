@@ -11,6 +11,7 @@
 #include "ContentLayout.h"
 #include "DemoGameData.h"
 #include "DemoSocialPictures.h"
+#include "server/WireKinds.h"
 
 #include <string>
 #include <utility>
@@ -196,7 +197,7 @@ Value DemoStartupReplies::materialsReply()
     const Value definitions = DemoGameData::decorationDefinitions();
     for (const Value& definition : definitions.items()) {
         const std::string kind = stringValueOf(definition["kind"]);
-        if (kind == "10" || kind == "11")
+        if (kind == wireText(DecorationKind::Material) || kind == wireText(DecorationKind::TimeCrystal))
             materials.append(definition);
     }
     return keyed({ { "dataVO",

@@ -12,6 +12,7 @@
 #include "garden/world/ModeManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -437,8 +438,9 @@ void BuildingDrawerTile::buyButtonTapped()
         m_buying = shared_from_this();
         server().actions()->executeActionId(kExpansionPurchaseId, HOGShopBuyItemDataAction::kClassName,
             weak_from_this(),
-            Value::dictionary({ { "kind", "1" }, { "itemId", d.did.value_or("") }, { "qty", "1" }, { "loc_x", "0" },
-                { "loc_y", "0" }, { "consumeType", "6" }, { "ybl", d.real_cash_cost.value_or("0") } }));
+            Value::dictionary({ { "kind", wireText(PurchaseKind::Building) }, { "itemId", d.did.value_or("") },
+                { "qty", "1" }, { "loc_x", "0" }, { "loc_y", "0" }, { "consumeType", wireText(SpendingKind::Building) },
+                { "ybl", d.real_cash_cost.value_or("0") } }));
         return;
     }
     centre.post(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/SoundNames.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "shell/SharedNames.h"
@@ -45,10 +46,10 @@ public:
     static constexpr const char* kExpansionBoughtImage = "img_expand.png";
     static constexpr int kTutorialBuyStep = 21;
     static constexpr const char* kNotEnoughTexts = "NotEnoughText";
-    static constexpr int kKindWonder = 2;
-    static constexpr int kKindExpansion = 4;
-    static constexpr int kKindPath = 6;
-    static constexpr int kKindBuilding = 7;
+    static constexpr int kKindWonder = wireNumber(DecorationKind::Wonder);
+    static constexpr int kKindExpansion = wireNumber(DecorationKind::Expansion);
+    static constexpr int kKindPath = wireNumber(DecorationKind::Path);
+    static constexpr int kKindBuilding = wireNumber(DecorationKind::Building);
 
     BuildingDrawerTile();
     ~BuildingDrawerTile() override;

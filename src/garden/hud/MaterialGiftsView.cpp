@@ -5,6 +5,7 @@
 #include "garden/hud/MaterialTileView.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -112,7 +113,7 @@ void MaterialGiftsView::setSelectedGift(const std::shared_ptr<DecorationVO>& gif
     if (!gift)
         return;
     const std::string wanted = didOf(gift);
-    if (gift->kind && intValueOf(Value(*gift->kind)) == kTimeCrystalKind) {
+    if (gift->kind && intValueOf(Value(*gift->kind)) == wireNumber(DecorationKind::TimeCrystal)) {
         auto crystal = std::find_if(
             m_allGifts.begin(), m_allGifts.end(), [&](const auto& tile) { return didOf(tile->gift) == wanted; });
         if (allCrystalChaptersOver(ServerSession::of(m_server))) {

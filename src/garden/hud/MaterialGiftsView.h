@@ -21,7 +21,6 @@ class MaterialGiftsView : public BaseGridView, public LayoutOwner {
 public:
     static constexpr const char* kLayoutName = "MaterialGiftsView";
     static constexpr const char* kTextClass = "MaterialGiftPopup";
-    static constexpr int kTimeCrystalKind = 11;
 
     // The askable materials and the crystal chapters are read from the game's models through its
     // server session (the innermost open one without it).

@@ -5,6 +5,7 @@
 #include "garden/hud/MaterialManager.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/modelInterface/DecorationTitle.h"
 #include "shell/LayoutRoot.h"
 
@@ -88,7 +89,8 @@ bool UpgradeRequirementTile::initWithRequirement(std::shared_ptr<UpgradeRequirem
             m_materialAvailableCount = tileNumber(held->second->count);
     }
     m_materialDecoration = game ? game->getDecorationWithDid(intValueOf(Value(material))) : nullptr;
-    is_TimeCrystal = m_materialDecoration && tileNumber(m_materialDecoration->kind) == kTimeCrystalKind;
+    is_TimeCrystal
+        = m_materialDecoration && tileNumber(m_materialDecoration->kind) == wireNumber(DecorationKind::TimeCrystal);
     const std::int32_t need = m_requirement ? tileNumber(m_requirement->count) : 0;
     const std::int64_t missing = std::int64_t(need) - m_materialAvailableCount;
     const std::int64_t price = m_materialDecoration ? tileNumber(m_materialDecoration->unlock_cost) : 0;
@@ -196,9 +198,11 @@ void UpgradeRequirementTile::buyOne(bool gold)
     if (views && views->popupLayer())
         views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), kPurchaseOverlayTag);
     const std::string did = m_materialDecoration->did.value_or("0");
-    Value parameters = gold ? Value::dictionary({ { "kind", "8" }, { "itemId", did }, { "qty", "1" },
-                           { "consumeType", "3" }, { "ybl", m_materialDecoration->unlock_cost.value_or("0") } })
-                            : Value::dictionary({ { "kind", "7" }, { "itemId", did }, { "qty", "1" } });
+    Value parameters = gold
+        ? Value::dictionary({ { "kind", wireText(PurchaseKind::GoldMaterial) }, { "itemId", did }, { "qty", "1" },
+            { "consumeType", wireText(SpendingKind::Material) },
+            { "ybl", m_materialDecoration->unlock_cost.value_or("0") } })
+        : Value::dictionary({ { "kind", wireText(PurchaseKind::SilverMaterial) }, { "itemId", did }, { "qty", "1" } });
     server().actions()->executeActionId(gold ? kBuyGoldActionId : kBuySilverActionId,
         HOGShopBuyItemDataAction::kClassName, std::static_pointer_cast<UpgradeRequirementTile>(shared_from_this()),
         std::move(parameters));

@@ -29,7 +29,6 @@ public:
     static constexpr int kBuySilverActionId = 10099;
     static constexpr int kBuyGoldActionId = 10098;
     static constexpr int kPurchaseOverlayTag = 10010;
-    static constexpr int kTimeCrystalKind = 11;
     static constexpr double kFillWidth = 60;
     static constexpr const char* kMaterialGiftPopup = "MaterialGiftPopup";
     static constexpr int kNotEnoughGold = 1;

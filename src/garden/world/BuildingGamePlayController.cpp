@@ -13,6 +13,7 @@
 #include "isoEngine/building/BuildingView.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -20,13 +21,6 @@
 #include "server/vo/MuseumDecorationVO.h"
 
 namespace tessaly {
-
-namespace {
-
-constexpr const char* kPathKind = "6";
-constexpr const char* kFreeKind = "8";
-
-} // namespace
 
 BuildingGamePlayController::BuildingGamePlayController(
     std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat, std::weak_ptr<ServerSession> server)
@@ -74,7 +68,8 @@ const BuildingGamePlayController::Kept* BuildingGamePlayController::kept()
 bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
 {
     // A missing gold price reads 0: such a piece is built over time.
-    return definition.kind == kPathKind || definition.kind == kFreeKind || numberOf(definition.real_cash_cost) != 0;
+    return definition.kind == wireText(DecorationKind::Path) || definition.kind == wireText(DecorationKind::Decoration)
+        || numberOf(definition.real_cash_cost) != 0;
 }
 
 void BuildingGamePlayController::initialize()

@@ -13,6 +13,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/Logger/TraceMasking.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -41,8 +42,6 @@ Value didValue(const DecorationVO& definition)
 {
     return Value(definition.did.value_or(""));
 }
-
-constexpr int kKindDecoration = 8;
 
 } // namespace
 
@@ -103,8 +102,9 @@ void ConfirmingModeManager::acceptInCreateMode()
     auto user = server().user();
     if (!definition || !preview || !user)
         return;
-    Value parameters = Value::dictionary({ { "kind", "1" }, { "itemId", didValue(*definition) }, { "qty", "1" },
-        { "loc_x", std::to_string(preview->m_x) }, { "loc_y", std::to_string(preview->m_z) } });
+    Value parameters
+        = Value::dictionary({ { "kind", wireText(PurchaseKind::Building) }, { "itemId", didValue(*definition) },
+            { "qty", "1" }, { "loc_x", std::to_string(preview->m_x) }, { "loc_y", std::to_string(preview->m_z) } });
     if (kindOf(definition.get()) == kKindWonder) {
         auto stored = user->getInventoryDataWithDid(didValue(*definition));
         if (!stored.empty()) {
@@ -131,7 +131,7 @@ void ConfirmingModeManager::acceptInCreateMode()
         m_host.setSecondAnubisHandled(true);
         postTutorialStep(m_host.primaryAnubisReady() ? 24 : 23, 1);
     }
-    parameters.set("consumeType", "6");
+    parameters.set("consumeType", wireText(SpendingKind::Building));
     if (definition->real_cash_cost)
         parameters.set("ybl", *definition->real_cash_cost);
     run(kBuyId, HOGShopBuyItemDataAction::kClassName, std::move(parameters));
@@ -202,7 +202,8 @@ void ConfirmingModeManager::sellBuilding(const Notification&)
     if (!record)
         return;
     run(kSellId, HOGShopSellItemDataAction::kClassName,
-        Value::dictionary({ { "kind", "1" }, { "itemId", std::to_string(record->mdid) } }));
+        Value::dictionary(
+            { { "kind", wireText(PurchaseKind::Building) }, { "itemId", std::to_string(record->mdid) } }));
     postIsoLayer(false);
 }
 
@@ -394,7 +395,7 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
         m_placement.newSceneUnlockCheck(user->reputation(), pending, true);
     } else if (mode == "always") {
         const int kind = kindOf(definition.get());
-        const bool finishesAtOnce = kind == kKindPath || kind == kKindDecoration || gold != 0;
+        const bool finishesAtOnce = kind == kKindPath || kind == wireNumber(DecorationKind::Decoration) || gold != 0;
         if (!finishesAtOnce && game->getBuildingRemainingConstructionTimeCost() != 0)
             m_placement.showPopup(names::kCompleteAllConstructionPopup, Value());
     }

@@ -7,6 +7,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/RecordFields.h"
@@ -46,7 +47,8 @@ Value ISOLoadDecorationDataAction::sortedWonders(const Value& definitions)
     if (definitions.isArray()) {
         for (const Value& item : definitions.items()) {
             auto definition = definitionOf(item);
-            if (definition && definition->kind && intValueOf(Value(*definition->kind)) == 2)
+            if (definition && definition->kind
+                && intValueOf(Value(*definition->kind)) == wireNumber(DecorationKind::Wonder))
                 wonders.push_back(item);
         }
     }

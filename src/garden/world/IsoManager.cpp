@@ -18,6 +18,7 @@
 #include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -33,7 +34,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kIsoPathKind = "6";
 constexpr std::int32_t kBuildingType = 1;
 constexpr std::int32_t kPathType = 2;
 constexpr int kNormalArtPriority = 2;
@@ -206,8 +206,8 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         std::shared_ptr<IBuildingGamePlayController> controller = m_hooks.makeController
             ? m_hooks.makeController(definition, piece, wonder)
             : std::make_shared<FinishedPieceController>();
-        target->createBuilding(
-            definition, piece, std::move(controller), kind == kIsoPathKind ? kPathType : kBuildingType);
+        target->createBuilding(definition, piece, std::move(controller),
+            kind == wireText(DecorationKind::Path) ? kPathType : kBuildingType);
         ++m_shown;
     }
     target->updateCamera();

@@ -661,7 +661,8 @@ void ModeManager::singleTapHandler(const Notification& notification)
             enable(true, true, true, true);
     } else {
         enable(false, false, false, false);
-        if (!m_host.isTutorialMode() && (kind == 1 || kind == 7)) {
+        if (!m_host.isTutorialMode()
+            && (kind == wireNumber(DecorationKind::Artifact) || kind == wireNumber(DecorationKind::Building))) {
             popup.flipButton->setEnabled(true);
             popup.sellButton->setEnabled(true);
         }

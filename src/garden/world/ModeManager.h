@@ -4,6 +4,7 @@
 #include "foundation/Value.h"
 #include "isoEngine/IModeManager.h"
 #include "isoEngine/World.h"
+#include "server/WireKinds.h"
 #include "shell/SharedNames.h"
 #include "shell/gestures/GardenGestures.h"
 #include "ui/Geometry.h"
@@ -55,9 +56,9 @@ public:
     // Sounds.
     static constexpr const char* kSoundTabFlip2 = "TabFlip2";
     // Decoration kinds and names that change behaviour.
-    static constexpr int kKindWonder = 2;
-    static constexpr int kKindExpansion = 4;
-    static constexpr int kKindPath = 6;
+    static constexpr int kKindWonder = wireNumber(DecorationKind::Wonder);
+    static constexpr int kKindExpansion = wireNumber(DecorationKind::Expansion);
+    static constexpr int kKindPath = wireNumber(DecorationKind::Path);
     static constexpr std::int32_t kWorldTypeBuilding = 1;
     static constexpr std::int32_t kWorldTypePath = 2;
     static constexpr const char* kTimeMachine = "time_machine";

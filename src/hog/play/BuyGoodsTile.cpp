@@ -7,11 +7,13 @@
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogBundleImage.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -139,7 +141,7 @@ void BuyGoodsTile::buyButtonTouched()
         auto text = [](const char* key) { return UITextManager::getUITextByKey(key, kShortageTexts).value_or(key); };
         views->showPopup(NotEnoughGoldSilverPopUp::kClassName, views->popupLayer().get(),
             Value::dictionary({ { "headerText", text(kShortageTitle) },
-                { "descriptionText", text(kShortageDescription) }, { "type", kGoldType } }));
+                { "descriptionText", text(kShortageDescription) }, { "type", NotEnoughGoldSilverPopUp::kGoldType } }));
         return;
     }
     auto shop = views->getPopupIfOpen(HintJamPopup::kClassName);
@@ -149,8 +151,9 @@ void BuyGoodsTile::buyButtonTouched()
     HintPurchase::running().insert(purchase);
     ViewManager::serverOf(m_views).actions()->executeActionId(kBuyActionId, HOGShopBuyItemDataAction::kClassName,
         purchase,
-        Value::dictionary({ { "itemId", std::to_string(hintId) }, { "kind", kHintPackKind }, { "qty", "1" },
-            { "source", kSource }, { "consumeType", kConsumeType }, { "ybl", std::to_string(m_Cost) } }));
+        Value::dictionary({ { "itemId", std::to_string(hintId) }, { "kind", wireText(PurchaseKind::Pack) },
+            { "qty", "1" }, { "source", kSource }, { "consumeType", wireText(SpendingKind::HintPack) },
+            { "ybl", std::to_string(m_Cost) } }));
 }
 
 } // namespace tessaly

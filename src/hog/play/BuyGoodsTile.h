@@ -20,13 +20,10 @@ class BuyGoodsTile : public ViewController {
 public:
     static constexpr const char* kLayoutName = "BuyGoodsTile";
     static constexpr int kBuyActionId = 100011;
-    static constexpr const char* kHintPackKind = "3";
     static constexpr const char* kSource = "hints_popup";
-    static constexpr const char* kConsumeType = "4";
     static constexpr const char* kShortageTexts = "NotEnoughText";
     static constexpr const char* kShortageTitle = "crowns_title";
     static constexpr const char* kShortageDescription = "crowns_desc";
-    static constexpr int kGoldType = 1;
 
     BuyGoodsTile();
 

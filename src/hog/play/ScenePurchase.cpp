@@ -2,6 +2,7 @@
 
 #include "hog/play/SceneSelectHelpers.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
@@ -31,11 +32,11 @@ bool ScenePurchase::start(const BasePanel& from, const MissionVO& mission,
     }
     if (const auto& layer = views->popupLayer())
         views->addOverlayViewWithRect(layer->frame(), *layer, overlayTag);
-    Value record = Value::dictionary({ { "kind", "6" }, { "itemId", Value(mission.mid.value_or("")) }, { "qty", "1" },
-        { "source", Value(source) } });
+    Value record = Value::dictionary({ { "kind", wireText(PurchaseKind::MissionUnlock) },
+        { "itemId", Value(mission.mid.value_or("")) }, { "qty", "1" }, { "source", Value(source) } });
     if (withSourceMission)
         record.set("sourceMission", Value(mission.name.value_or("")));
-    record.set("consumeType", Value("5"));
+    record.set("consumeType", Value(wireText(SpendingKind::Scene)));
     record.set("ybl", Value(std::to_string(price)));
     from.server().actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction", std::move(delegate), record);
     return true;

@@ -9,6 +9,7 @@
 #include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "ui/Color.h"
 #include "ui/GestureRecognizer.h"
 
@@ -82,7 +83,7 @@ void UIFlashHintView::updateView()
 {
     auto scene = m_scenes->scene();
     const auto sought = scene->getCurrentlySeekingMovieClips();
-    if (m_scenes->coordinator()->gameMode != kParadoxMode) {
+    if (m_scenes->coordinator()->gameMode != wireNumber(SceneMode::Paradox)) {
         for (const auto& clip : sought)
             addCopyOf(*clip);
         return;

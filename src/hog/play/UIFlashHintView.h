@@ -21,7 +21,6 @@ public:
     static constexpr double kSheetAlpha = 0.9;
     static constexpr Size kSize { 1024, 600 };
     static constexpr double kTop = 56;
-    static constexpr int kParadoxMode = 4;
 
     UIFlashHintView(SceneSession& scenes, const Rect& frame);
 

@@ -217,7 +217,6 @@ public:
     static constexpr double kDrawerSlideSeconds = 0.3;
     static constexpr const char* kUnlockAlert = "Scene Unlocked! Your buildings have finished being constructed!";
     static constexpr const char* kUnlockEventType = "building_construction_local_notification";
-    static constexpr int kMissionUnlockType = 2;
     static constexpr int kBuildingTab = 1;
 
     // What a scheduled unlock reminder carries.

@@ -15,6 +15,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -48,7 +49,6 @@ constexpr const char* kPadZoneKey = "burstlyIpadPostGameInterstitialZoneId";
 constexpr const char* kPhoneZoneKey = "burstlyIphonePostGameInterstitialZoneId";
 constexpr const char* kPopoverNames[] = { "EditModePopUp", "PlacementPopover", "BuildingStatusController" };
 constexpr const char* kDrawerPage = "BuildingDrawerController";
-constexpr const char* kGoldConsumption = "7";
 
 std::shared_ptr<GameModel> startupGameModel(ServerSession& server)
 {
@@ -354,7 +354,7 @@ void HOGManager::newSceneUnlockCheckWith(std::int32_t old, std::int32_t currRep,
     showUnlockedScenesPopup(reached);
     for (const auto& mission : reached) {
         if (auto id = missionNumber(*mission))
-            game->addUnlockItem(kMissionUnlockType, *id);
+            game->addUnlockItem(wireNumber(UnlockedItemType::Mission), *id);
         if (m_startup.garden)
             m_startup.garden->removeMission(*mission);
     }
@@ -450,8 +450,8 @@ void HOGManager::sendFinishAllConstruction()
         for (const auto& c : m_startup.garden->constructions())
             if (counts(c) && !c.isCrystalBuilding)
                 mdids.append(std::to_string(c.mdid));
-    const std::vector<std::string> report { kGoldConsumption, std::to_string(cost), "0", std::to_string(user->level()),
-        "0" };
+    const std::vector<std::string> report { std::string(wireText(SpendingKind::FinishConstructions)),
+        std::to_string(cost), "0", std::to_string(user->level()), "0" };
     if (m_startup.reportConsumption)
         m_startup.reportConsumption(report);
     else if (auto helper = VezBIHelper::create())

@@ -83,7 +83,6 @@ public:
     static constexpr double kRechargeTick = 0.125;
     static constexpr double kArrowTick = 1.0;
     static constexpr int kArrowIdleTicks = 30;
-    static constexpr int kDarkSceneType = 200;
     enum HintTool { kGoggles = 1, kThermometer = 2, kFlash = 3 };
     static constexpr double kToolSeconds[] = { 0, 12, 12, 2 };
     static constexpr int kToolUnlockLevel[] = { 0, 5, 10, 15 };

@@ -20,6 +20,7 @@
 #include "hog/scene/UIHOGScene.h"
 #include "hog/scene/UIMaskedView.h"
 #include "server/ServerSession.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -83,7 +84,7 @@ void stop(TimerRef& timer)
 
 void setMaskHidden(UIHOGScene& scene, bool hidden)
 {
-    if (scene.type == HogBottomHudController::kDarkSceneType && scene.maskView())
+    if (scene.type == UIHOGScene::kTypeDark && scene.maskView())
         scene.maskView()->setHidden(hidden);
 }
 
@@ -158,7 +159,8 @@ void HogBottomHudController::hintSetup()
         m_enabledTools[kind] = cheat || level >= kToolUnlockLevel[kind];
     refreshToolButtons();
     const int mode = m_scenes->coordinator()->gameMode;
-    if (mode == 1 || mode == 2 || mode == 4)
+    if (mode == wireNumber(SceneMode::Standard) || mode == wireNumber(SceneMode::Flashlight)
+        || mode == wireNumber(SceneMode::Paradox))
         startHintArrow();
 }
 
@@ -207,7 +209,7 @@ std::optional<Point> HogBottomHudController::chooseHintTarget()
     auto scene = m_scenes->scene();
     const auto& clips = scene->solidMovieClipArray();
     std::shared_ptr<MovieClip> target;
-    if (m_scenes->coordinator()->gameMode == UIFlashHintView::kParadoxMode) {
+    if (m_scenes->coordinator()->gameMode == wireNumber(SceneMode::Paradox)) {
         auto twin = UIFlashHintView::visibleTwin(m_scenes->coordinator()->gameModeInstance(), item->objectName, clips);
         if (twin && GamePlayInterface::isItemVOInMovieClip(*item, *twin))
             target = twin;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hog/scene/ItemVO.h"
+#include "server/WireKinds.h"
 #include "server/vo/RecordFields.h"
 
 #include <memory>
@@ -13,10 +14,10 @@ class KeyedDecoder;
 // The scene record of a scene load ("dataVO"): the scene id, the play mode and every item.
 class SceneItemsVO : public Record {
 public:
-    static constexpr int kModeStandard = 1;
-    static constexpr int kModeFlashlight = 2;
-    static constexpr int kModeParadox = 4;
-    static constexpr int kModeBlitz = 5;
+    static constexpr int kModeStandard = wireNumber(SceneMode::Standard);
+    static constexpr int kModeFlashlight = wireNumber(SceneMode::Flashlight);
+    static constexpr int kModeParadox = wireNumber(SceneMode::Paradox);
+    static constexpr int kModeBlitz = wireNumber(SceneMode::Blitz);
 
     SceneItemsVO() = default;
     explicit SceneItemsVO(const KeyedDecoder& decoder);

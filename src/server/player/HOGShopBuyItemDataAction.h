@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 #include "server/ServerCommands.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
@@ -24,7 +25,7 @@ public:
     // The seven arguments for a parameter dictionary, defaults filled in.
     static Value argumentsFor(const Value& parameters);
 
-    Value kind = "1";
+    Value kind = wireText(PurchaseKind::Building);
     Value itemId = "0";
     Value quantity = "1";
     Value locX = "-1";

@@ -26,7 +26,7 @@ RecordField<D> artAddress()
         auto path = decoder.decodeString("resource_path");
         if (path && !path->empty())
             record.m_asset_url = "img/buildings/" + *path + "/" + *path + ".bld";
-        else if (intValue(record.kind.value_or("")) == 4)
+        else if (intValue(record.kind.value_or("")) == wireNumber(DecorationKind::Expansion))
             record.m_asset_url = std::string();
         else
             record.m_asset_url.reset();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "server/WireKinds.h"
 #include "server/vo/BaseBuildingStaticDataModel.h"
 #include "server/vo/RecordFields.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 
@@ -15,9 +17,9 @@ class KeyedDecoder;
 // a number. Fields commented "carried" are kept so the record mirrors the server's definition.
 class DecorationVO : public BaseBuildingStaticDataModel {
 public:
-    static constexpr const char* kKindWonder = "2";
-    static constexpr const char* kKindExpansion = "4";
-    static constexpr const char* kKindMaterial = "10";
+    static constexpr std::string_view kKindWonder = wireText(DecorationKind::Wonder);
+    static constexpr std::string_view kKindExpansion = wireText(DecorationKind::Expansion);
+    static constexpr std::string_view kKindMaterial = wireText(DecorationKind::Material);
 
     // A bare definition with the base defaults (the world fills a construction site's one).
     DecorationVO() = default;
@@ -36,7 +38,7 @@ public:
 
     std::optional<std::string> did; // definition id, also the art key
     std::optional<std::string> name;
-    std::optional<std::string> kind; // 2 wonder, 4 garden expansion, 10 material
+    std::optional<std::string> kind; // a DecorationKind's text
     std::optional<std::string> source_info; // carried
     std::optional<std::string> art_extension; // carried
     std::optional<std::string> is_upgradable;

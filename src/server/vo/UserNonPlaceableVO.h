@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/WireKinds.h"
 #include "server/vo/RecordFields.h"
 
 #include <optional>
@@ -9,10 +10,11 @@ namespace tessaly {
 
 class KeyedDecoder;
 
-// One holding of the non-placeable inventory: upgrade materials (kind 10), time crystals (kind 11).
+// One holding of the non-placeable inventory: upgrade materials or time crystals (its kind is its
+// definition's).
 class UserNonPlaceableVO : public Record {
 public:
-    static constexpr int kKindTimeCrystal = 11;
+    static constexpr int kKindTimeCrystal = wireNumber(DecorationKind::TimeCrystal);
 
     UserNonPlaceableVO() = default;
     explicit UserNonPlaceableVO(const KeyedDecoder& decoder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/WireKinds.h"
 #include "server/vo/RecordFields.h"
 
 #include <cstdint>
@@ -8,11 +9,11 @@ namespace tessaly {
 
 class KeyedDecoder;
 
-// A scene (type 2, a mission) or chapter (type 3, a story) the player unlocked early.
+// A scene (a mission) or chapter (a story) the player unlocked early.
 class UserUnlockedItemsVO : public Record {
 public:
-    static constexpr std::int32_t kTypeMission = 2;
-    static constexpr std::int32_t kTypeStory = 3;
+    static constexpr std::int32_t kTypeMission = wireNumber(UnlockedItemType::Mission);
+    static constexpr std::int32_t kTypeStory = wireNumber(UnlockedItemType::Story);
 
     UserUnlockedItemsVO() = default;
     UserUnlockedItemsVO(std::int32_t type, std::int32_t id)

@@ -115,19 +115,19 @@ std::string GardenGestures::buildingTypeAt(Point position) const
     if (m_surface.getGridAtX(float(position.x), float(position.y), gridX, gridZ)) {
         if (m_surface.hasEntityAt(gridX, gridZ, IGardenSurface::kKindRoad)) {
             ConsoleLog::debug("Road is clicked");
-            return kTypeRoad;
+            return std::string(kTypeRoad);
         }
         if (m_surface.hasEntityAt(gridX, gridZ, IGardenSurface::kKindWonder)) {
             ConsoleLog::debug("Wonder is clicked");
-            return kTypeWonder;
+            return std::string(kTypeWonder);
         }
         if (m_surface.hasEntityAt(gridX, gridZ, IGardenSurface::kKindBuilding)) {
             ConsoleLog::debug("building is clicked");
-            return kTypeBuilding;
+            return std::string(kTypeBuilding);
         }
     }
     ConsoleLog::debug("No road, wonder or building is clicked");
-    return kTypeNone;
+    return std::string(kTypeNone);
 }
 
 // ---- Pan -----------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "foundation/Value.h"
 #include "isoEngine/isoRenderer/Vector2.h"
 #include "isoEngine/isoRenderer/Vector4.h"
+#include "server/WireKinds.h"
 #include "ui/Geometry.h"
 #include "ui/GestureRecognizer.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 
@@ -36,11 +38,11 @@ public:
     static constexpr const char* kBuildingTypeKey = "buildingType";
     static constexpr const char* kScaleKey = "scale";
     // "buildingType" texts.
-    static constexpr const char* kTypeBuilding = "1";
-    static constexpr const char* kTypeRoad = "2";
-    static constexpr const char* kTypeWonder = "3";
-    static constexpr const char* kTypeNone = "100";
-    static constexpr const char* kTypeGhost = "-11";
+    static constexpr std::string_view kTypeBuilding = wireText(GardenPlacement::Building);
+    static constexpr std::string_view kTypeRoad = wireText(GardenPlacement::Road);
+    static constexpr std::string_view kTypeWonder = wireText(GardenPlacement::Wonder);
+    static constexpr std::string_view kTypeNone = wireText(GardenPlacement::Nothing);
+    static constexpr std::string_view kTypeGhost = wireText(GardenPlacement::Ghost);
     // "buildIndex" for a tap on the ghost and for a pan that does not start on the selection.
     static constexpr int kGhostTapIndex = -1;
     static constexpr int kPanOffSelectionIndex = -4;

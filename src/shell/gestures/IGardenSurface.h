@@ -2,6 +2,7 @@
 
 #include "isoEngine/isoRenderer/Vector2.h"
 #include "isoEngine/isoRenderer/Vector4.h"
+#include "server/WireKinds.h"
 
 #include <array>
 #include <cstdint>
@@ -15,10 +16,9 @@ class BuildingController;
 class IGardenSurface {
 public:
     // Kinds of entity on a grid cell, in the order a pan tries them.
-    static constexpr std::int32_t kKindNone = 0;
-    static constexpr std::int32_t kKindBuilding = 1;
-    static constexpr std::int32_t kKindRoad = 2;
-    static constexpr std::int32_t kKindWonder = 3;
+    static constexpr std::int32_t kKindBuilding = wireNumber(GardenPlacement::Building);
+    static constexpr std::int32_t kKindRoad = wireNumber(GardenPlacement::Road);
+    static constexpr std::int32_t kKindWonder = wireNumber(GardenPlacement::Wonder);
 
     virtual ~IGardenSurface() = default;
 
