@@ -34,14 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every state line a script printed ("{"line":..."), in order.
 std::vector<std::string> stateLines(const std::string& out)
 {
@@ -107,7 +99,7 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
     EXPECT_EQ(state["line"], 13); // "state" is the last line of the script
     EXPECT_EQ(state["ready"], true);
     EXPECT_GT(state["framesDrawn"].get<int>(), 0);
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readText(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
 }
 
 // The console's complaints about sounds the game could not find ("sound missing from the bundle",
@@ -212,7 +204,7 @@ TEST_F(ExecutableTest, TheTopBarsMoreGamesButtonOpensThePanelWithTheTilesPicture
     auto offers = server().requestsFor("xpromo.getOffers");
     ASSERT_TRUE(offers) << offers.error();
     EXPECT_GE(offers->size(), 1u);
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/more-games-panel.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readText(folder() / "pictures/more-games-panel.png")), std::make_pair(1024, 768));
 }
 
 // How many different colours a PNG holds, sampled every 8 pixels both ways: a blank or flat
@@ -266,7 +258,7 @@ TEST_P(PictureScriptTest, WritesItsScreenPictures)
     ProcessRun result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     for (const char* picture : c.pictures) {
-        EXPECT_EQ(pngSize(readAll(folder() / picture)), std::make_pair(1024, 768)) << picture;
+        EXPECT_EQ(pngSize(readText(folder() / picture)), std::make_pair(1024, 768)) << picture;
         if (c.notBlank) {
             EXPECT_GT(coloursOf(folder() / picture), 24u) << picture << " looks blank";
         }
@@ -489,8 +481,8 @@ TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
         ASSERT_EQ(logged->size(), 1u) << command;
         EXPECT_EQ((*logged)[0]["arguments"], nlohmann::json::parse(arguments)) << command;
     }
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/loading.png")), std::make_pair(1024, 768));
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/scene.png")),
+    EXPECT_EQ(pngSize(readText(folder() / "pictures/loading.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readText(folder() / "pictures/scene.png")),
         std::make_pair(1024, 768)); // The scene's start, its finds and the garden's effects all have their sounds.
     EXPECT_EQ(missingSoundLines(result), "");
 }
@@ -522,8 +514,8 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
     ASSERT_EQ(ended->size(), 1u);
     EXPECT_EQ((*ended)[0]["arguments"]["user_id"], "10002");
     EXPECT_EQ((*ended)[0]["arguments"]["scene_progress_vo"]["mid"], "1101");
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-start.png")), std::make_pair(1024, 768));
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")),
+    EXPECT_EQ(pngSize(readText(folder() / "pictures/blitz-start.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readText(folder() / "pictures/blitz-result.png")),
         std::make_pair(1024, 768)); // The blitz round's own music loop and the scenes' effects are all in the content.
     EXPECT_EQ(missingSoundLines(result), "");
 }
@@ -675,7 +667,7 @@ TEST_F(PlayerProgramTest, PlaysToTheReadyGardenAndRefusesTheDeveloperOptions)
     const fs::path picture = folder() / "garden.png";
     ProcessRun ready = runPlayer({ "--screenshot", picture.string(), "--exit-after-ready" });
     EXPECT_EQ(ready.status, 0) << ready.ending() << "\n" << ready.err;
-    EXPECT_EQ(pngSize(readAll(picture)), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readText(picture)), std::make_pair(1024, 768));
     const std::size_t requestsWhenReady = server().requestLog()->size();
     EXPECT_GT(requestsWhenReady, 0u);
 

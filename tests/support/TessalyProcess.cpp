@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::size_t threadCount(const fs::path& process)
 {
     std::error_code error;
@@ -49,7 +41,7 @@ struct ProcessStat {
 
 std::optional<ProcessStat> readStat(const fs::path& folder)
 {
-    const std::string stat = readAll(folder / "stat");
+    const std::string stat = readText(folder / "stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
@@ -214,8 +206,8 @@ ProcessRun runProcess(
         result.processorAfterSignal = std::max(0.0,
             double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
                 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6 - *processorAtSignal);
-    result.out = readAll(out);
-    result.err = readAll(err);
+    result.out = readText(out);
+    result.err = readText(err);
     return result;
 }
 

@@ -46,14 +46,6 @@ fs::path runFile(const char* name)
     return fs::path(TESSALY_GARDEN_RUN_DIR) / name;
 }
 
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The script's sections, each opened by a "## step NAME" line.
 std::vector<std::pair<std::string, std::string>> sections(const std::string& script)
 {
@@ -193,7 +185,7 @@ std::vector<std::string> gameCalls(const std::vector<Json>& log)
 std::vector<std::string> expectedCalls()
 {
     std::vector<std::string> calls;
-    std::istringstream lines(readAll(runFile("garden_run_expected_log.txt")));
+    std::istringstream lines(readText(runFile("garden_run_expected_log.txt")));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -285,12 +277,12 @@ protected:
             return;
         // The run's bootstrap: the demo player's record with this run's placed list and inventory.
         Json bootstrap
-            = Json::parse(readAll(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json"));
-        const Json overlay = Json::parse(readAll(runFile("garden_run_bootstrap.json")));
+            = Json::parse(readText(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json"));
+        const Json overlay = Json::parse(readText(runFile("garden_run_bootstrap.json")));
         for (const char* list : { "museum_decorations", "user_inventory" })
             bootstrap["dataVO"][list] = overlay[list];
         ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
-        ASSERT_TRUE(server().writeReply("friends.getAllFriends", readAll(runFile("garden_run_friends.json"))).ok());
+        ASSERT_TRUE(server().writeReply("friends.getAllFriends", readText(runFile("garden_run_friends.json"))).ok());
     }
 
     // The client's garden and balances equal the server's, read through its control endpoint.
@@ -322,7 +314,7 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
     auto before = server().playerState();
     ASSERT_TRUE(before.ok()) << before.error();
     std::size_t queueBefore = 0;
-    for (const auto& [name, text] : sections(readAll(runFile("garden_run.script")))) {
+    for (const auto& [name, text] : sections(readText(runFile("garden_run.script")))) {
         queueBefore = queueSize();
         const Garden previous = clientGarden();
         auto outcome = session().runScript(text);
@@ -340,7 +332,7 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
             // Each skipped piece says so in the trace.
             TempHome traces;
             TraceLogDumpRing(1 << 22, traces.root() / "trace.txt");
-            const std::string trace = readAll(traces.root() / "trace.txt");
+            const std::string trace = readText(traces.root() / "trace.txt");
             for (const char* line :
                 { "placed building 9999 has no definition", "mdid=21 at (25, 25): footprint leaves" })
                 EXPECT_NE(trace.find(line), std::string::npos) << line << " in " << trace.size() << " bytes of trace";
@@ -378,7 +370,7 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
     }
     const Garden end = clientGarden();
     // The garden the run ends with.
-    Json expected = Json::parse(readAll(runFile("garden_run_expected_garden.json")));
+    Json expected = Json::parse(readText(runFile("garden_run_expected_garden.json")));
     Json actual { { "balances", end.balances }, { "placed", end.placed }, { "inventory", end.inventory } };
     EXPECT_EQ(actual, expected) << actual.dump(2);
     EXPECT_EQ(std::count_if(end.placed.begin(), end.placed.end(), [](const Json& r) { return r["did"] == "1301"; }), 1)

@@ -26,14 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class DesktopOpenerWindow : public DevServerFixture {
 protected:
     TempHome m_folder;
@@ -80,9 +72,9 @@ TEST_F(DesktopOpenerWindow, TheRatingButtonHandsTheRatingAddressToTheDesktop)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     // The opener runs on its own; the game does not wait for it. Wall time only bounds the wait.
-    for (int i = 0; i < 100 && readAll(opened).empty(); ++i)
+    for (int i = 0; i < 100 && readText(opened).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(readAll(opened), "https://apps.example.com/tessaly/rate\n");
+    EXPECT_EQ(readText(opened), "https://apps.example.com/tessaly/rate\n");
     EXPECT_TRUE(fs::exists(home / "caches" / "rating.txt"));
 }
 
