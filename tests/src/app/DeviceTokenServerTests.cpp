@@ -138,9 +138,10 @@ TEST_F(DeviceTokenServerTest, ATokenHandedOverAgainReachesTheServerOnceUnlessItF
         ASSERT_TRUE(server().clearLog().ok());
         ASSERT_TRUE(
             server().writeReply(RegisterDeviceTokenAction::kCommand, R"({"dataVO": {"registered": true}})").ok());
-        if (!c.firstAnswered)
+        if (!c.firstAnswered) {
             ASSERT_TRUE(server().addFault(
                 { { "kind", "errorVO" }, { "command", RegisterDeviceTokenAction::kCommand }, { "code", 404 } }));
+        }
         registerAndWait();
         ASSERT_TRUE(server().clearFaults().ok());
         registerAndWait();
