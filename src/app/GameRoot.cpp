@@ -35,9 +35,9 @@
 #include "app/links/MainControllerLink.h"
 #include "app/startup/GameStartupJobs.h"
 #include "app/startup/ILocalNotificationSources.h"
-#include "app/startup/LoadInitialResources.h"
 #include "app/startup/LaunchLocale.h"
 #include "app/startup/LayoutTexts.h"
+#include "app/startup/LoadInitialResources.h"
 #include "audio/AudioManager.h"
 #include "audio/SilentAudioBackend.h"
 #include "foundation/ApplicationHome.h"
@@ -565,9 +565,8 @@ Status GameRoot::prepare()
         // Ready once the main thread has heard that the driver's thread is done, in the loop's
         // next pass: the start-up's asset phase then steps at once instead of at its next tick.
         auto heard = std::make_shared<bool>(!m_pendingGl);
-        collaborators.isGLLoaded = [pending = std::weak_ptr(m_pendingGl), heard] {
-            return pending.expired() || *heard;
-        };
+        collaborators.isGLLoaded
+            = [pending = std::weak_ptr(m_pendingGl), heard] { return pending.expired() || *heard; };
         if (m_pendingGl)
             m_pendingGl->whenReady([loop = std::weak_ptr(RunLoop::mainShared()), heard] {
                 if (auto main = loop.lock())

@@ -16,12 +16,13 @@ class IStartupJobs;
 // timer ticks the machine: an even phase starts its job and moves to the odd phase after it, which
 // waits for the job's "initial_item_loaded"; a completion steps the machine at once, without
 // waiting for the next tick. So do a streamed job's last file (the stream pumps on the loop's next
-// pass during the start-up) and the graphics driver's thread being done (kWorldReady). The jobs up to the texts run one after another, since each needs what
-// the one before loaded; from the decorations' texts on (kTogetherPhase) the jobs need only those,
-// so they start together in one step, their server calls going out at once and their replies
-// reaching their owners in the order the jobs started (IStartupJobs::startTogether). Their phases
-// then pass one completion each, as before. The last phase builds the views; the progress then
-// reaches 1 and the action reports success to the main view controller.
+// pass during the start-up) and the graphics driver's thread being done (kWorldReady). The jobs up
+// to the texts run one after another, since each needs what the one before loaded; from the
+// decorations' texts on (kTogetherPhase) the jobs need only those, so they start together in one
+// step, their server calls going out at once and their replies reaching their owners in the order
+// the jobs started (IStartupJobs::startTogether). Their phases then pass one completion each, as
+// before. The last phase builds the views; the progress then reaches 1 and the action reports
+// success to the main view controller.
 //
 // A completion counts only in the phase that waits for one: a stray or duplicate post (in an even
 // phase, or after the end) is traced and ignored, so no job is ever skipped.

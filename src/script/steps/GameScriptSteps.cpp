@@ -1,8 +1,8 @@
 #include "script/steps/GameScriptSteps.h"
 #include "script/steps/StepTable.h"
 
-#include "app/GameViewController.h"
 #include "AssetManager/ResourceStreamManager.h"
+#include "app/GameViewController.h"
 #include "app/links/GardenWorld.h"
 #include "app/startup/LoadInitialResources.h"
 #include "audio/AudioManager.h"
