@@ -3,9 +3,8 @@
 whether or not it is a row, and one named through the table passes."""
 
 import os
-import subprocess
-import sys
-import tempfile
+
+from planted_trees import report, run_in_tree
 
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "..", "scripts", "lib", "check_commands.py")
 
@@ -32,20 +31,11 @@ CASES = [
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in {"src/server/ServerCommands.h": TABLE, **files}.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w", encoding="utf-8") as handle:
-                handle.write(text)
-        done = subprocess.run([sys.executable, SCRIPT, "--root", root], capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+    return run_in_tree(SCRIPT, {"src/server/ServerCommands.h": TABLE, **files})
 
 
-failures = 0
+outcomes = []
 for name, files, status, text in CASES:
     got, out = run(files)
-    if got != status or text not in out:
-        print(f"FAIL: {name}: exit {got} (wanted {status}), wanted '{text}' in:\n{out}")
-        failures += 1
-print("check_commands: all cases pass" if not failures else f"check_commands: {failures} case(s) fail")
-sys.exit(1 if failures else 0)
+    outcomes.append((name, got, status, out, text))
+report("check_commands", outcomes)

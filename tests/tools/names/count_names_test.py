@@ -4,9 +4,8 @@ does an allowed value declared in more places than its line allows (a new copy),
 file its reason does not name; the places its line names pass."""
 
 import os
-import subprocess
-import sys
-import tempfile
+
+from planted_trees import report, run_in_tree
 
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "..", "scripts", "lib", "count_names.py")
 
@@ -35,23 +34,11 @@ CASES = [
 
 
 def run(files, allow):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in {**BASE, **files}.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w", encoding="utf-8") as handle:
-                handle.write(text)
-        with open(os.path.join(root, "allowed.txt"), "w", encoding="utf-8") as handle:
-            handle.write(allow)
-        done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--allow", os.path.join(root, "allowed.txt"),
-                               "--max", "0", "src"], capture_output=True, text=True)
-        return done.returncode, done.stdout + done.stderr
+    return run_in_tree(SCRIPT, {**BASE, **files, "allowed.txt": allow}, ["--allow", "{root}/allowed.txt", "--max", "0", "src"])
 
 
-failures = 0
+outcomes = []
 for name, files, allow, status, text in CASES:
     got, out = run(files, allow)
-    if got != status or text not in out:
-        print(f"FAIL: {name}: exit {got} (wanted {status}), wanted '{text}' in:\n{out}")
-        failures += 1
-print("count_names: all cases pass" if not failures else f"count_names: {failures} case(s) fail")
-sys.exit(1 if failures else 0)
+    outcomes.append((name, got, status, out, text))
+report("count_names", outcomes)
