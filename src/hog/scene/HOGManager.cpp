@@ -628,16 +628,21 @@ void HOGManager::removeLoadingScreen()
     auto loadingView = loading->view;
     // Weak links only: the fade's end is kept by the view's own layer.
     std::weak_ptr<HogLoadingAnimationController> weakLoading = loading;
+    // The scene takes taps once the loading screen has faded from over it: a tap the player gave
+    // before (the second and third of a double tap on the replay that started this play) is no
+    // miss of the new round, and never opens its "take it easy" warning.
+    m_scenes->scene()->disableSceneTouch = true;
     View::animate(
         kFadeSeconds, [loadingView] { loadingView->setAlpha(0); },
         [weak, play, weakLoading](bool finished) {
-            if (!finished)
-                return;
+            auto self = weak.lock();
             auto loading = weakLoading.lock();
-            if (!loading)
+            // However the fade ended, unless a later loading screen covers the scene again.
+            if (self && self->m_play == play && (!self->m_loading || self->m_loading == loading))
+                self->m_scenes->scene()->disableSceneTouch = false;
+            if (!finished || !loading)
                 return;
             loading->view->removeFromSuperview();
-            auto self = weak.lock();
             if (!self || self->m_loading != loading)
                 return;
             self->m_loading.reset();

@@ -217,6 +217,27 @@ TEST_F(HOGManagerTests, ModesPickTheSceneTypeTheZoomAndTheItemList)
     }
 }
 
+// While the loading screen fades from over the new scene, taps there are no misses of the new
+// round: the iPad's two quick misses (a double tap's later taps on the replay that started the
+// play, landing on a scene that loaded between them) would open "take it easy" over it. Once the
+// screen has faded, a miss counts.
+TEST_F(HOGManagerTests, TheSceneTakesTapsOnlyOnceTheLoadingScreenHasFaded)
+{
+    playToStart();
+    ASSERT_EQ(modes.size(), 1u);
+    auto scene = UIHOGScene::sharedInstance();
+    const Point empty { 900, 700 }; // inside the play rectangle, under no clip
+    scene->handleSceneTouch(empty);
+    advance(0.08);
+    scene->handleSceneTouch(empty);
+    EXPECT_EQ(scene->missCount(), 0);
+    EXPECT_EQ(m_views->getPopupIfOpen(TakeItEasyPopup::kClassName), nullptr);
+    advance(HOGManager::kFadeSeconds);
+    EXPECT_EQ(manager()->hogLoadingAnimationController(), nullptr);
+    scene->handleSceneTouch(empty);
+    EXPECT_EQ(scene->missCount(), 1);
+}
+
 TEST_F(HOGManagerTests, AModeNoPlayModeExistsForEndsThePlayWithTheSceneNotice)
 {
     for (int mode : { 3, -1 }) {
