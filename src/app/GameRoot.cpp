@@ -134,10 +134,19 @@ Status writeBundleFile(const std::filesystem::path& path, const Value& value)
     return writeFileAtomically(path, std::span<const std::uint8_t>(*bytes), WriteDurability::Renamed);
 }
 
+// Whether this game's main view controller runs the tutorial; a controller gone with its game
+// runs none.
+bool isTutorialMode(const std::weak_ptr<GameViewController>& screen)
+{
+    auto controller = screen.lock();
+    return controller && controller->isTutorialMode();
+}
+
 // The game's settings menu: the world's audio manager, popups through the view manager, the main
 // view controller's tutorial flag, the scene coordinator's scene start, and the process's end
 // after an identity change. The view manager's settings-menu hook.
-std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame(const std::weak_ptr<ViewManager>& views)
+std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame(
+    const std::weak_ptr<ViewManager>& views, const std::weak_ptr<GameViewController>& screen)
 {
     SettingsMenuViewController::Neighbours neighbours;
     neighbours.audio = [] {
@@ -148,7 +157,7 @@ std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame(const std::w
         if (auto manager = views.lock())
             manager->showPopup(className, nullptr, data);
     };
-    neighbours.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
+    neighbours.isTutorialMode = [screen] { return isTutorialMode(screen); };
     neighbours.startScene = [](const Value& scene) { IHOGStartup::sharedInstance()->startHOGScene(scene); };
     neighbours.endProcess = [] { ProcessExit::end(FatalCause::IdentityChanged); };
     // The quest cheats; the console that reaches them exists only in developer builds.
@@ -197,7 +206,8 @@ AudioManager* worldAudio()
 }
 
 // The view manager's ways into the rest of the game.
-ViewManager::Hooks viewManagerHooks(const std::weak_ptr<ViewManager>& views)
+ViewManager::Hooks viewManagerHooks(
+    const std::weak_ptr<ViewManager>& views, const std::weak_ptr<GameViewController>& screen)
 {
     ViewManager::Hooks hooks;
     hooks.playSound = [](const std::string& sound) {
@@ -208,7 +218,7 @@ ViewManager::Hooks viewManagerHooks(const std::weak_ptr<ViewManager>& views)
         if (AudioManager* audio = worldAudio())
             audio->setSoundVolume(volume);
     };
-    hooks.makeSettingsMenu = [views] { return makeSettingsMenuForGame(views); };
+    hooks.makeSettingsMenu = [views, screen] { return makeSettingsMenuForGame(views, screen); };
     hooks.trackPageview = [](const std::string& page) { TrackerWrapper::sharedInstance().trackPageview(page, false); };
     hooks.streamToImageView = [](const std::string& url, std::shared_ptr<ImageView> view) {
         World* world = GardenWorld::shared();
@@ -219,9 +229,9 @@ ViewManager::Hooks viewManagerHooks(const std::weak_ptr<ViewManager>& views)
     hooks.refreshQuests = [] { return QuestManager::sharedInstance()->refreashQuestsManager(); };
     hooks.hudViews = GardenBars::hudViews;
     // The generic popup's closing buttons tell the tutorial at its step.
-    hooks.tutorialStep = []() -> std::optional<int> {
+    hooks.tutorialStep = [screen]() -> std::optional<int> {
         auto tutorial = TutorialManager::existingInstance();
-        if (!tutorial || !GameViewController::sharedInstance()->isTutorialMode())
+        if (!tutorial || !isTutorialMode(screen))
             return std::nullopt;
         return tutorial->currentTutorialStep();
     };
@@ -233,11 +243,11 @@ ViewManager::Hooks viewManagerHooks(const std::weak_ptr<ViewManager>& views)
 }
 
 // What the garden's invite tile reads of the game: the tutorial, the garden's mode and drawer.
-InviteTileManager::Hooks inviteTileHooks()
+InviteTileManager::Hooks inviteTileHooks(const std::weak_ptr<GameViewController>& screen)
 {
     InviteTileManager::Hooks hooks;
     hooks.now = [] { return RunLoop::main().now(); };
-    hooks.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
+    hooks.isTutorialMode = [screen] { return isTutorialMode(screen); };
     hooks.currentMode = [] {
         World* world = GardenWorld::shared();
         return world ? world->currentMode() : InviteTileManager::kNormalMode;
@@ -467,7 +477,10 @@ Status GameRoot::prepare()
     m_previous->layoutTexts = LayoutLoader::setTextFilter(
         [texts = std::make_shared<LayoutTexts>()](std::string_view literal) { return texts->lookup(literal); });
     auto viewManager = std::make_shared<ViewManager>();
-    viewManager->setHooks(viewManagerHooks(viewManager));
+    // The main view controller draws on this view manager; the manager's hooks ask it whether the
+    // tutorial runs.
+    m_controller = std::make_shared<GameViewController>(viewManager);
+    viewManager->setHooks(viewManagerHooks(viewManager, m_controller));
     registerAppPopups(*viewManager);
     // The shell's objects of this game: the view manager and the main view controller, and a
     // chapter on sale standing in the scene selection as the store's offer page.
@@ -476,7 +489,6 @@ Status GameRoot::prepare()
     shellParts.offerPageMaker = AdChapterView::makerOn(viewManager);
     auto shell = std::make_unique<ShellSession>(std::move(shellParts));
 
-    m_controller = std::make_shared<GameViewController>(viewManager);
     if (!m_options.popups)
         m_options.popups = std::make_shared<GamePopupPresenter>(m_options.autoDismissFatalPopups, m_controller);
     shell->parts().mainViewController = m_controller;
@@ -507,7 +519,7 @@ Status GameRoot::prepare()
     // The social manager answers the start-up's social loads and reaches the bars through its host.
     sessionParts.social.managerHost = std::make_shared<GameSocialManagerHost>(m_controller);
     sessionParts.social.gameHost = std::make_shared<GameSocialGameHost>(m_controller);
-    sessionParts.social.inviteTileHooks = inviteTileHooks();
+    sessionParts.social.inviteTileHooks = inviteTileHooks(m_controller);
     // The garden's bars are made anew on this root's view manager, when first asked for.
     sessionParts.garden.barsHost = std::make_shared<GameGardenBarsHost>(m_controller);
     sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>(m_controller);

@@ -544,9 +544,15 @@ void GameViewController::setAnimationFrameInterval(int interval)
 
 void GameViewController::updateLiveInviteTile()
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-    if (m_isSystemReady && game && game->gameRules && game->gameRules->isLiveTileEnable)
+    if (!m_isSystemReady)
+        return;
+    auto views = m_views.lock();
+    if (!views)
+        return;
+    // Asked every frame: the game's model is looked up once and kept while its registry stands.
+    ServerSession& server = views->server();
+    auto game = m_liveTileGame.in(server, [&server] { return server.model<GameModel>(); });
+    if (game && game->gameRules && game->gameRules->isLiveTileEnable)
         InviteTileManager::sharedInstance()->updateLiveTileUIForced(false);
 }
 

@@ -12,6 +12,7 @@
 #include "gl/PixelReadback.h"
 #include "isoEngine/IGameViewController.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/modelInterface/KeptModel.h"
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
 #include "shell/popups/GenericPopUp.h"
@@ -35,6 +36,7 @@ class SplashScreenController;
 class BldManager;
 class EAGLView;
 class GameDiagnostics;
+class GameModel;
 class GameSponsors;
 class GardenEditMode;
 class GardenGestures;
@@ -404,6 +406,8 @@ protected:
     // The round's snapshot of the queue, its room kept from one round to the next.
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_round;
     std::weak_ptr<ViewManager> m_views;
+    // The game's model the live invite tile reads every frame.
+    KeptModel<GameModel> m_liveTileGame;
     std::shared_ptr<ServerRequestParameters> m_requestParameters;
     ObserverToken m_systemReadyToken;
     // The garden's edit-mode machine, joined by the wiring when the controller starts; the gestures

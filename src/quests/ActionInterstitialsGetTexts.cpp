@@ -7,8 +7,8 @@
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/assets/IResourceStream.h"
-#include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/modelInterface/WorldLinks.h"
 
 #include <fmt/format.h>
 
@@ -56,7 +56,7 @@ void ActionInterstitialsGetTexts::execute()
     TRACE_SCOPE(kTraceInfo, "quest {} action {} ({})", questId, actionSortOrder, name);
     auto path = dialoguePath(
         ProgramSettings::languageFolder(), stringValueOf(m_actionParameter["interstitialTypeName"]), name);
-    auto stream = ModelServices::current().resourceStream;
+    auto stream = worldLinksOf(server()).resourceStream;
     if (!path || !stream) {
         TRACE(kTraceErr, "dialogue \"{}\" not loaded: {}", name,
             path ? "no resource stream" : "name leaves the catalogue");

@@ -33,8 +33,7 @@ bool BasePanel::initWithDict(const Value&)
 
 ServerSession& BasePanel::server() const
 {
-    auto views = viewManager();
-    return views ? views->server() : ServerSession::innermost();
+    return ViewManager::serverOf(m_viewManager);
 }
 
 void BasePanel::playSound(const std::string& key) const

@@ -60,8 +60,11 @@ ServerSession& ViewManager::server() const
 
 ServerSession& ViewManager::serverOf(const std::weak_ptr<ViewManager>& views)
 {
-    auto manager = views.lock();
-    return manager ? manager->server() : ServerSession::innermost();
+    // A manager gone, or never made, hands on no session of its own.
+    std::weak_ptr<ServerSession> server;
+    if (auto manager = views.lock())
+        server = manager->m_server;
+    return ServerSession::of(server);
 }
 
 ViewManager::ViewManager()

@@ -36,7 +36,11 @@ int GardenConstructionHost::gardenOwnership() const
 {
     if (m_detached)
         return kSwitchingGarden;
-    ServerSession& session = ServerSession::innermost();
+    // The game the garden is drawn for: the server session its view manager is joined to.
+    auto views = m_screen.viewManager();
+    if (!views)
+        return kSwitchingGarden;
+    ServerSession& session = views->server();
     auto friends = m_friends.in(session, [&session] { return FriendModel::of(session); });
     // No session holds a game: nothing is being built here.
     return friends ? friends->gardenOwnershipState() : kSwitchingGarden;

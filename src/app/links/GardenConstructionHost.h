@@ -51,8 +51,9 @@ public:
 
 private:
     bool m_detached = false;
-    // The friend model of the innermost server session, asked once a second by every building
-    // under construction: looked up again only when that session is another one.
+    // The friend model of the game the garden is drawn for (its view manager's server session),
+    // asked once a second by every building under construction: looked up again only when that
+    // session is another one.
     mutable KeptModel<FriendModel> m_friends;
     IMainScreen& m_screen;
     IGardenEditHost& m_editHost;

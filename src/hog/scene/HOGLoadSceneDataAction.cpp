@@ -11,8 +11,8 @@
 #include "server/assets/IResourceStream.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
-#include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/modelInterface/WorldLinks.h"
 
 #include <fmt/format.h>
 
@@ -90,7 +90,7 @@ void HOGLoadSceneDataAction::serviceCallSuccess(const Value& reply)
         showLoadingFailed("the scene name cannot name an item-text file");
         return;
     }
-    m_stream = ModelServices::current().resourceStream;
+    m_stream = worldLinksOf(server()).resourceStream;
     if (!m_stream) {
         showLoadingFailed("no resource stream to fetch the item texts");
         return;

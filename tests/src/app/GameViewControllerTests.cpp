@@ -1,10 +1,13 @@
 // The main view controller without a GL view, on the manual clock: the render loop waiting for
 // "system_ready", the game-play loop's period and its queue, the first screen after start, the
-// start-up ends it answers, memory warnings and the garden snapshot file.
+// start-up ends it answers, memory warnings, the garden snapshot file and the construction host's
+// garden ownership.
 
 #include "AssetManager/SceneAssetManager.h"
 #include "app/GameDiagnostics.h"
 #include "app/GameViewController.h"
+#include "app/links/GardenConstructionHost.h"
+#include "app/links/GardenEditHost.h"
 #include "app/startup/GameStartupJobs.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -20,7 +23,9 @@
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
 #include "shell/ShellSession.h"
+#include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
+#include "social/FriendModel.h"
 #include "social/UserPool.h"
 #include "src/server/ScopedEnvironment.h"
 #include "store/PaymentTransactionObserver.h"
@@ -405,6 +410,26 @@ TEST_F(GameViewControllerTests, BesideAnotherKindOfMainTheSharedControllerIsMade
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(GameViewController::sharedInstance(), shared);
     EXPECT_EQ(IMainViewController::shared(), main);
+}
+
+// Every building under construction asks once a second whose garden it stands in: the answer is
+// the game's the garden is drawn for (the server session its view manager is joined to), also
+// while another session is the innermost one, and a switching garden once that manager is gone.
+TEST_F(GameViewControllerTests, TheConstructionHostReadsTheOwnershipOfItsViewManagersGame)
+{
+    FriendModel::of(*m_serverSession)->setGardenOwnershipState(FriendModel::kNeighbourGarden);
+    auto views = std::make_shared<ViewManager>();
+    views->setServer(m_serverSession->handle());
+    auto screen = std::make_shared<GameViewController>(views);
+    GardenEditHost edit(*screen);
+    GardenConstructionHost host(*screen, edit);
+    ServerSession other(ServerSession::Parts { .models = std::make_shared<ModelManager>() });
+    FriendModel::of(other)->setGardenOwnershipState(FriendModel::kOwnGarden);
+
+    EXPECT_EQ(host.gardenOwnership(), FriendModel::kNeighbourGarden);
+    EXPECT_EQ(host.gardenOwnership(), FriendModel::kNeighbourGarden) << "the kept model";
+    views.reset();
+    EXPECT_EQ(host.gardenOwnership(), FriendModel::kSwitchingGarden);
 }
 
 } // namespace

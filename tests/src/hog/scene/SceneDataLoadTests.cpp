@@ -2,6 +2,7 @@
 #include "hog/HogRegistration.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "hog/scene/SceneModel.h"
+#include "server/ServerSession.h"
 #include "src/server/player/PlayerFixture.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,19 @@ TEST_F(SceneDataLoadTests, TheRecordFillsTheModelAndTheItemTextsGateTheEnd)
         EXPECT_EQ(m_delegate->completed[0].first, HOGLoadSceneDataAction::kActionId);
     }
     EXPECT_TRUE(m_popups->popups().empty());
+}
+
+// The item texts come through the loading game's own resource stream, also while another session
+// holding other world links is the innermost one.
+TEST_F(SceneDataLoadTests, TheItemTextsComeThroughTheLoadingGamesOwnStream)
+{
+    m_actions->setServer(m_serverSession->handle());
+    auto other = std::make_shared<RecordingResourceStream>();
+    ServerSession inner(ServerSession::Parts { .modelServices = ModelServices { other, nullptr, nullptr } });
+    load();
+    answerRecord();
+    EXPECT_EQ(m_stream->requests().size(), 1u);
+    EXPECT_TRUE(other->requests().empty());
 }
 
 TEST_F(SceneDataLoadTests, AFailedTextFetchShowsTheLoadingFailedPopup)
