@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -44,11 +46,15 @@ public:
     bool hasOutlet(std::string_view name) const { return m_outlets.find(name) != m_outlets.end(); }
     // False when there is no such outlet or the view is of the wrong class.
     bool connectOutlet(std::string_view name, const std::shared_ptr<View>& view) const;
+    // The declared outlets no layout has connected yet, in name order: a layout that forgot one
+    // leaves its member null, which nothing else reports.
+    std::vector<std::string> unboundOutlets() const;
     const Action* findAction(std::string_view name) const;
 
 private:
     std::map<std::string, std::function<bool(const std::shared_ptr<View>&)>, std::less<>> m_outlets;
     std::map<std::string, Action, std::less<>> m_actions;
+    mutable std::set<std::string, std::less<>> m_bound;
 };
 
 } // namespace tessaly

@@ -51,11 +51,7 @@ void registerGardenActions(ActionManager& manager)
 
 void registerGardenPopups(ViewManager& manager)
 {
-    manager.registerPopupClass(CompleteWonderPopUp::kClassName, [] { return std::make_shared<CompleteWonderPopUp>(); });
-    manager.registerPopupClass(
-        UpgradeBuildingPopUp::kClassName, [] { return std::make_shared<UpgradeBuildingPopUp>(); });
-    manager.registerPopupClass(MaterialGiftPopup::kClassName, [] { return std::make_shared<MaterialGiftPopup>(); });
-    manager.registerPopupClass(LevelUpgradePopup::kClassName, [] { return std::make_shared<LevelUpgradePopup>(); });
+    manager.registerPopupTypes<CompleteWonderPopUp, UpgradeBuildingPopUp, MaterialGiftPopup, LevelUpgradePopup>();
     BaseGridTileView::registry().add<MaterialTileView>(MaterialTileView::kClassName);
 }
 

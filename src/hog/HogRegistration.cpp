@@ -61,20 +61,9 @@ void registerHogActions(ActionManager& manager)
 
 void registerHogPopups(ViewManager& manager)
 {
-    manager.registerPopupClass(TakeItEasyPopup::kClassName, [] { return std::make_shared<TakeItEasyPopup>(); });
-    manager.registerPopupClass(
-        FinalScorePanelBlitz::kClassName, [] { return std::make_shared<FinalScorePanelBlitz>(); });
-    manager.registerPopupClass(HintJamPopup::kClassName, [] { return std::make_shared<HintJamPopup>(); });
-    manager.registerPopupClass(
-        FinalScorePanelController::kClassName, [] { return std::make_shared<FinalScorePanelController>(); });
-    manager.registerPopupClass(ChallengePopUp::kClassName, [] { return std::make_shared<ChallengePopUp>(); });
-    manager.registerPopupClass(SceneSelectPanel::kClassName, [] { return std::make_shared<SceneSelectPanel>(); });
-    manager.registerPopupClass(LockScenePopUp::kClassName, [] { return std::make_shared<LockScenePopUp>(); });
-    manager.registerPopupClass(
-        LockPremiumScenePopUp::kClassName, [] { return std::make_shared<LockPremiumScenePopUp>(); });
-    manager.registerPopupClass(NewScenePopUp::kClassName, [] { return std::make_shared<NewScenePopUp>(); });
-    manager.registerPopupClass(
-        CompleteAllConstructionPopup::kClassName, [] { return std::make_shared<CompleteAllConstructionPopup>(); });
+    manager.registerPopupTypes<TakeItEasyPopup, FinalScorePanelBlitz, HintJamPopup, FinalScorePanelController,
+        ChallengePopUp, SceneSelectPanel, LockScenePopUp, LockPremiumScenePopUp, NewScenePopUp,
+        CompleteAllConstructionPopup>();
 }
 
 } // namespace tessaly

@@ -50,17 +50,15 @@ void registerQuestActions(ActionManager& manager)
 
 void registerQuestPopups(ViewManager& manager, const QuestPopupLinks& links)
 {
+    // The tutorial's welcome, the garden name and the hint unlock, and the help page.
+    manager.registerPopupTypes<HelpView, WelcomePopUp, GardenNamePopup, UnlockHintPopup>();
+    // These three are made with the quest links.
     manager.registerPopupClass(
         QuestRewardPopUp::kClassName, [links] { return std::make_shared<QuestRewardPopUp>(links); });
-    manager.registerPopupClass(HelpView::kClassName, [] { return std::make_shared<HelpView>(); });
     manager.registerPopupClass(
         BlitzGameHelpPopUp::kClassName, [links] { return std::make_shared<BlitzGameHelpPopUp>(links.host); });
     manager.registerPopupClass(
         QuestReminderPopUp::kClassName, [links] { return std::make_shared<QuestReminderPopUp>(links); });
-    // The tutorial's welcome, the garden name and the hint unlock.
-    manager.registerPopupClass(WelcomePopUp::kClassName, [] { return std::make_shared<WelcomePopUp>(); });
-    manager.registerPopupClass(GardenNamePopup::kClassName, [] { return std::make_shared<GardenNamePopup>(); });
-    manager.registerPopupClass(UnlockHintPopup::kClassName, [] { return std::make_shared<UnlockHintPopup>(); });
 }
 
 } // namespace tessaly

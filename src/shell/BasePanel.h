@@ -72,4 +72,12 @@ private:
     bool m_isPopup = false;
 };
 
+// A popup that a folder which may not include its class opens by a handle (a struct of a lower
+// header naming its kClassName and its Args) reads those Args through this.
+template <class Args> class ReadsArgs {
+public:
+    virtual ~ReadsArgs() = default;
+    virtual bool initWith(const Args& args) = 0;
+};
+
 } // namespace tessaly

@@ -9,10 +9,7 @@ namespace tessaly {
 
 void registerShellPopups(ViewManager& manager)
 {
-    manager.registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
-    manager.registerPopupClass(
-        NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
-    manager.registerPopupClass(SentToInventory::kClassName, [] { return std::make_shared<SentToInventory>(); });
+    manager.registerPopupTypes<GenericPopUp, NotEnoughGoldSilverPopUp, SentToInventory>();
 }
 
 } // namespace tessaly

@@ -109,15 +109,16 @@ std::vector<std::string> ViewManager::popupClassNames() const
     return names;
 }
 
-std::shared_ptr<BasePanel> ViewManager::make(const std::string& className) const
+std::shared_ptr<BasePanel> ViewManager::make(const std::string& className, const Factory& fallback) const
 {
     auto it = m_classes.find(className);
-    if (it == m_classes.end() || !it->second) {
+    const Factory& factory = it != m_classes.end() && it->second ? it->second : fallback;
+    if (!factory) {
         // A forgotten registration: whoever asked gets no popup and must not be left guessing why.
         ConsoleLog::error(fmt::format("no popup is registered as {}: nothing opens", className));
         return nullptr;
     }
-    auto panel = it->second();
+    auto panel = factory();
     if (panel) {
         panel->setClassName(className);
         // A manager not held by a shared pointer (a test's on the stack) leaves its panels none.
@@ -195,38 +196,48 @@ std::optional<Point> ViewManager::settingsMenuOrigin(int layerType, bool isPadDe
 
 // ---- Popups opened at once
 
+ViewManager::Opening ViewManager::openingWithData(const Value& data)
+{
+    return { {}, [data](BasePanel& panel) { return panel.initWithDict(data); } };
+}
+
 std::shared_ptr<BasePanel> ViewManager::showPopup(const std::string& className, View* parent, const Value& data)
+{
+    return open(className, parent, openingWithData(data));
+}
+
+std::shared_ptr<BasePanel> ViewManager::open(const std::string& className, View* parent, Opening opening)
 {
     TRACE_SCOPE(kTraceInfo, "name={}", className);
     if (auto it = m_popups.find(className); it != m_popups.end() && it->second->refusesReplacement()) {
         TRACE_LINE(kTraceInfo, "{} waits behind the one on screen", className);
-        m_waiting.push_back(
-            { className, parent ? parent->weak_from_this() : std::weak_ptr<View>(), parent != nullptr, data });
+        m_waiting.push_back({ className, parent ? parent->weak_from_this() : std::weak_ptr<View>(), parent != nullptr,
+            std::move(opening) });
         return nullptr;
     }
     if (m_hooks.setSoundEffectVolume)
         m_hooks.setSoundEffectVolume(kPopupSoundVolume);
     if (m_hooks.playSound)
         m_hooks.playSound(sounds::kWindowOpen);
-    return placePopup(className, parent, [&](BasePanel& panel) { return panel.initWithDict(data); });
+    return placePopup(className, parent, opening.make, opening.initialise);
 }
 
 std::shared_ptr<BasePanel> ViewManager::showPopup(const std::string& className, View* parent)
 {
-    return placePopup(className, parent, [](BasePanel& panel) { return panel.init(); });
+    return placePopup(className, parent, {}, [](BasePanel& panel) { return panel.init(); });
 }
 
 // Replaces a popup of the same name, makes the new one, initialises it and puts it under `parent`
 // (or the popup layer).
-std::shared_ptr<BasePanel> ViewManager::placePopup(
-    const std::string& className, View* parent, const std::function<bool(BasePanel&)>& initialise)
+std::shared_ptr<BasePanel> ViewManager::placePopup(const std::string& className, View* parent, const Factory& factory,
+    const std::function<bool(BasePanel&)>& initialise)
 {
     if (auto it = m_popups.find(className); it != m_popups.end()) {
         it->second->view()->removeFromSuperview();
         retire(std::move(it->second));
         m_popups.erase(it);
     }
-    auto panel = make(className);
+    auto panel = make(className, factory);
     if (!panel || !initialise(*panel))
         return nullptr;
     if (parent && parent != m_popupLayer.get()) {
@@ -417,7 +428,7 @@ void ViewManager::openWaiting(const std::string& className)
     auto parent = next.parent.lock();
     if (next.hadParent && !parent)
         return;
-    showPopup(next.className, parent.get(), next.data);
+    open(next.className, parent.get(), std::move(next.opening));
 }
 
 void ViewManager::retire(std::shared_ptr<BasePanel> panel)
@@ -449,23 +460,27 @@ void ViewManager::addQueuedPopup(const std::string& className, const Value& data
 
 void ViewManager::addQueuedPopup(const std::string& className, const Value& data, std::size_t index)
 {
+    queue(className, openingWithData(data.isKeyed() ? data : Value::dictionary()), index);
+}
+
+void ViewManager::queue(const std::string& className, Opening opening, std::size_t index)
+{
     TRACE_SCOPE(kTraceInfo, "name={} index={}", className, index);
     const std::size_t first = firstMovableIndex();
     for (std::size_t i = first; i < m_queuedPopups.size(); ++i) {
         if (m_queuedPopups[i] == className) {
             m_queuedPopups.erase(m_queuedPopups.begin() + std::ptrdiff_t(i));
-            m_queuedParameters.erase(m_queuedParameters.begin() + std::ptrdiff_t(i));
+            m_queuedOpenings.erase(m_queuedOpenings.begin() + std::ptrdiff_t(i));
             break;
         }
     }
-    const Value entryData = data.isKeyed() ? data : Value::dictionary();
     index = std::max(index, first);
     if (index < m_queuedPopups.size()) {
         m_queuedPopups.insert(m_queuedPopups.begin() + std::ptrdiff_t(index), className);
-        m_queuedParameters.insert(m_queuedParameters.begin() + std::ptrdiff_t(index), entryData);
+        m_queuedOpenings.insert(m_queuedOpenings.begin() + std::ptrdiff_t(index), std::move(opening));
     } else {
         m_queuedPopups.push_back(className);
-        m_queuedParameters.push_back(entryData);
+        m_queuedOpenings.push_back(std::move(opening));
     }
     if (!m_activeQueuedPopup)
         processNextQueuedPopup();
@@ -491,7 +506,7 @@ void ViewManager::retireActiveQueuedPopup()
         return;
     if (!m_queuedPopups.empty()) {
         m_queuedPopups.erase(m_queuedPopups.begin());
-        m_queuedParameters.erase(m_queuedParameters.begin());
+        m_queuedOpenings.erase(m_queuedOpenings.begin());
     }
     m_activeQueuedPopup->view()->removeFromSuperview();
     retire(std::move(m_activeQueuedPopup));
@@ -510,10 +525,10 @@ void ViewManager::processNextQueuedPopup()
         return;
     while (!m_queuedPopups.empty()) {
         const std::string name = m_queuedPopups.front();
-        const Value data = m_queuedParameters.front();
+        const Opening opening = m_queuedOpenings.front();
         m_activeQueuedPopupName = name;
-        auto panel = make(name);
-        if (panel && panel->initWithDict(data)) {
+        auto panel = make(name, opening.make);
+        if (panel && opening.initialise(*panel)) {
             m_activeQueuedPopup = panel;
             if (m_queuedPopupLayer) {
                 m_queuedPopupLayer->setUserInteractionEnabled(true);
@@ -522,7 +537,7 @@ void ViewManager::processNextQueuedPopup()
             return;
         }
         m_queuedPopups.erase(m_queuedPopups.begin());
-        m_queuedParameters.erase(m_queuedParameters.begin());
+        m_queuedOpenings.erase(m_queuedOpenings.begin());
         m_activeQueuedPopupName.clear();
     }
     NotificationCenter::defaultCenter().post(kViewManagerPopupQueueEmpty, nullptr, Value());
@@ -531,7 +546,7 @@ void ViewManager::processNextQueuedPopup()
 void ViewManager::resetQueue()
 {
     m_queuedPopups.clear();
-    m_queuedParameters.clear();
+    m_queuedOpenings.clear();
     m_activeQueuedPopup.reset();
     m_activeQueuedPopupName.clear();
 }

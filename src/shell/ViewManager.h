@@ -5,6 +5,7 @@
 #include "audio/SoundNames.h"
 #include "foundation/PendingWork.h"
 #include "foundation/Value.h"
+#include "shell/BasePanel.h"
 #include "shell/SharedNames.h"
 #include "shell/effects/AwardEffectQueue.h"
 #include "shell/popups/GenericPopUp.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tessaly {
@@ -27,12 +29,24 @@ class ServerSession;
 class View;
 class ViewController;
 
+// A popup that takes data declares it as `struct Args` and reads it in `bool initWith(const Args&)`;
+// one without data has none and is made with init(). T is the popup's class or, where the opener
+// may not include that, a handle of a lower header (kClassName, and Args the class reads through
+// ReadsArgs).
+template <class T>
+concept PopupWithArgs = requires
+{
+    typename T::Args;
+};
+template <class T> using ShownPopup = std::conditional_t<std::is_base_of_v<BasePanel, T>, T, BasePanel>;
+
 // Owns the screen above the main view controller's view: five full-screen layers (garden, scene,
 // settings menu, queued popups, popups), the switch between garden and scene input, and every
-// popup and panel of the game, opened by class name at once, one at a time from a queue, or
-// deferred until the scene shows. Popup classes are registered by name by their owners, each
-// folder in its one registration file; an unknown name shows nothing, is logged as an error, and
-// the opener gets no popup.
+// popup and panel of the game, opened at once, one at a time from a queue, or deferred until the
+// scene shows. A popup is opened by its type with its typed arguments (show<T>); a name that comes
+// from data (the tutorial's, the server's, a script's) finds its class in the table of popup
+// types each folder registers once; an unknown name shows nothing, is logged as an error, and the
+// opener gets no popup.
 class ViewManager : public std::enable_shared_from_this<ViewManager> {
 public:
     // Posted when a popup closed; its user information is the popup's class name.
@@ -120,6 +134,12 @@ public:
     static ServerSession& serverOf(const std::weak_ptr<ViewManager>& views);
 
     // ---- Popup classes by name
+    // A folder's popup types, each under its kClassName, for the names that come from data (the
+    // tutorial's and the server's, the queue's, a script's): one list per folder.
+    template <class... Popups> void registerPopupTypes()
+    {
+        (registerPopupClass(Popups::kClassName, factoryOf<Popups>()), ...);
+    }
     void registerPopupClass(std::string className, Factory factory);
     // A class is registered under the name (a name registered with an empty factory is none).
     bool hasPopupClass(const std::string& className) const;
@@ -136,6 +156,28 @@ public:
     static void resetPositionsForView(View& view, double factor);
     // The settings menu's origin for a layer type, or none for other types.
     static std::optional<Point> settingsMenuOrigin(int layerType, bool isPadDevice);
+
+    // ---- Popups opened by type
+    // Opens T at once, as showPopup with data does (the window sound; while T's open one refuses
+    // replacement it waits and this answers null). T needs no registration: what is registered
+    // under its name makes it (a popup made with its folder's help, a test's stand-in), else T
+    // itself. A stand-in that is no T is made with init() and this answers null.
+    template <PopupWithArgs T> std::shared_ptr<ShownPopup<T>> show(typename T::Args args, View* parent = nullptr)
+    {
+        return std::dynamic_pointer_cast<ShownPopup<T>>(open(T::kClassName, parent, opening<T>(std::move(args))));
+    }
+    template <class T>
+    requires(!PopupWithArgs<T>) std::shared_ptr<ShownPopup<T>> show(View* parent = nullptr)
+    {
+        return std::dynamic_pointer_cast<ShownPopup<T>>(open(T::kClassName, parent, opening<T>()));
+    }
+    // Queues T behind the popups waiting in the garden, as addQueuedPopup does.
+    template <PopupWithArgs T> void addQueued(typename T::Args args)
+    {
+        queue(T::kClassName, opening<T>(std::move(args)), m_queuedPopups.size());
+    }
+    template <class T>
+    requires(!PopupWithArgs<T>) void addQueued() { queue(T::kClassName, opening<T>(), m_queuedPopups.size()); }
 
     // ---- Popups opened at once
     std::shared_ptr<BasePanel> showPopup(const std::string& className, View* parent, const Value& data);
@@ -220,11 +262,41 @@ public:
     void setShowEnergyPopUp(bool on) { m_showEnergyPopUp = on; }
 
 private:
+    // How one popup is made and given its data: `make` for when nothing is registered under its
+    // name; `initialise` false when the panel cannot be shown.
+    struct Opening {
+        Factory make;
+        std::function<bool(BasePanel&)> initialise;
+    };
+    template <class T> static Factory factoryOf()
+    {
+        if constexpr (std::is_base_of_v<BasePanel, T> && std::is_default_constructible_v<T>)
+            return [] { return std::make_shared<T>(); };
+        else
+            return {};
+    }
+    template <PopupWithArgs T> static Opening opening(typename T::Args args)
+    {
+        using Reader = std::conditional_t<std::is_base_of_v<BasePanel, T>, T, ReadsArgs<typename T::Args>>;
+        return { factoryOf<T>(), [args = std::move(args)](BasePanel& panel) {
+                    auto* typed = dynamic_cast<Reader*>(&panel);
+                    return typed ? typed->initWith(args) : panel.init();
+                } };
+    }
+    template <class T> static Opening opening()
+    {
+        return { factoryOf<T>(), [](BasePanel& panel) { return panel.init(); } };
+    }
+    static Opening openingWithData(const Value& data);
+
     std::weak_ptr<ServerSession> m_server;
 
-    std::shared_ptr<BasePanel> make(const std::string& className) const;
-    std::shared_ptr<BasePanel> placePopup(
-        const std::string& className, View* parent, const std::function<bool(BasePanel&)>& initialise);
+    // By the factory registered under the name, else by `fallback`; none (logged) without either.
+    std::shared_ptr<BasePanel> make(const std::string& className, const Factory& fallback = {}) const;
+    std::shared_ptr<BasePanel> open(const std::string& className, View* parent, Opening opening);
+    void queue(const std::string& className, Opening opening, std::size_t index);
+    std::shared_ptr<BasePanel> placePopup(const std::string& className, View* parent, const Factory& factory,
+        const std::function<bool(BasePanel&)>& initialise);
     void popupClosedNotification(const void* sender);
     void showAwardEffect(const AwardEffectQueueObject& entry);
     void makeIsoLayerInactive();
@@ -239,7 +311,7 @@ private:
     std::map<std::string, Factory> m_classes;
 
     std::vector<std::string> m_queuedPopups;
-    std::vector<Value> m_queuedParameters;
+    std::vector<Opening> m_queuedOpenings;
     std::shared_ptr<BasePanel> m_activeQueuedPopup;
     std::string m_activeQueuedPopupName;
     std::map<std::string, std::shared_ptr<BasePanel>> m_popups;
@@ -251,7 +323,7 @@ private:
         std::string className;
         std::weak_ptr<View> parent;
         bool hadParent = false;
-        Value data;
+        Opening opening;
     };
     std::vector<Waiting> m_waiting;
 

@@ -59,23 +59,12 @@ void registerSocialActions(ActionManager& manager)
 
 void registerSocialPopups(ViewManager& manager)
 {
-    manager.registerPopupClass(ChangePlayIDPopup::kClassName, [] { return std::make_shared<ChangePlayIDPopup>(); });
-    manager.registerPopupClass(VisitGardenPopup::kClassName, [] { return std::make_shared<VisitGardenPopup>(); });
-    manager.registerPopupClass(SocialPopUp::kClassName, [] { return std::make_shared<SocialPopUp>(); });
-    manager.registerPopupClass(
-        RewardVisitNeighbourPopUp::kClassName, [] { return std::make_shared<RewardVisitNeighbourPopUp>(); });
+    // InviteViewPanel is the invite screen on its own, as the developer's script step opens it (the
+    // social popup makes its own page of it).
+    manager.registerPopupTypes<ChangePlayIDPopup, VisitGardenPopup, SocialPopUp, RewardVisitNeighbourPopUp,
+        AddMoreNeighborPopUp, FirstFacebookLoginPopUp, InviteViewPanel, GiftSentPopup, SocialPostPreviewPopup>();
     BaseGridTileView::registry().add<FreeInviteTile>(FreeInviteTile::kClassName);
-    manager.registerPopupClass(
-        AddMoreNeighborPopUp::kClassName, [] { return std::make_shared<AddMoreNeighborPopUp>(); });
-    manager.registerPopupClass(
-        FirstFacebookLoginPopUp::kClassName, [] { return std::make_shared<FirstFacebookLoginPopUp>(); });
-    // The invite screen on its own, as the developer's script step opens it (the social popup makes
-    // its own page of it).
-    manager.registerPopupClass(InviteViewPanel::kClassName, [] { return std::make_shared<InviteViewPanel>(); });
     BaseGridTileView::registry().add<UserTileView>(UserTileView::kClassName);
-    manager.registerPopupClass(GiftSentPopup::kClassName, [] { return std::make_shared<GiftSentPopup>(); });
-    manager.registerPopupClass(
-        SocialPostPreviewPopup::kClassName, [] { return std::make_shared<SocialPostPreviewPopup>(); });
     BaseGridTileView::registry().add<NeighborTileView>(NeighborTileView::kClassName);
     BaseGridTileView::registry().add<GiftTileView>(GiftTileView::kClassName);
 }

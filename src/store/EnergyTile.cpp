@@ -8,7 +8,6 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
-#include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "store/StorePopups.h"
@@ -99,17 +98,13 @@ void EnergyTile::buyWithGold()
         return;
     // The currency of the row is not consulted: the offers always charge gold.
     if (!player || player->realCash() < energyCostVO->cost) {
-        const auto text
-            = [](const char* key) { return UITextManager::getUITextByKey(key, "NotEnoughText").value_or(key); };
         // The shortage takes the offers' place rather than standing over them with a second
         // cross: its own button leads on to the store. The tile lives in the offers popup, so it
         // keeps itself until it is done.
         auto self = shared_from_this();
         if (auto offers = views->getPopupIfOpen(names::kNotEnoughEnergyPopUp))
             offers->close();
-        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-            Value::dictionary({ { "headerText", Value(text("crowns_title")) },
-                { "descriptionText", Value(text("crowns_desc")) }, { "type", Value(1) } }));
+        views->show<NotEnoughGoldSilverPopUp>({ .type = NotEnoughGoldSilverPopUp::kGoldType });
         return;
     }
     if (const auto& play = views->hooks().playSound)

@@ -221,13 +221,10 @@ void FeatureTile::flipTile()
     FlippingTileView::flipTile();
 }
 
-void FeatureTile::showShortage(const char* header, const char* description, int type)
+void FeatureTile::showShortage(int type)
 {
-    const auto text = [](const char* key) { return UITextManager::getUITextByKey(key, "NotEnoughText").value_or(key); };
     if (auto views = m_views.lock())
-        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-            Value::dictionary({ { "headerText", Value(text(header)) }, { "descriptionText", Value(text(description)) },
-                { "type", Value(type) } }));
+        views->show<NotEnoughGoldSilverPopUp>({ .type = type });
 }
 
 void FeatureTile::buyButtonTouched()
@@ -240,17 +237,17 @@ void FeatureTile::buyButtonTouched()
         const std::int64_t silverPrice = featureNumber(decorationVO->ingame_cash_cost);
         const std::int64_t goldPrice = featureNumber(decorationVO->real_cash_cost);
         if (silverPrice > 0 && silverPrice > silver) {
-            showShortage("getMoreSilver", "money_desc", 4);
+            showShortage(NotEnoughGoldSilverPopUp::kSilverType);
             return;
         }
         if (goldPrice >= 1 && goldPrice > gold) {
-            showShortage("crowns_title", "crowns_desc", 1);
+            showShortage(NotEnoughGoldSilverPopUp::kGoldType);
             return;
         }
         buy();
     } else if (kind == kKindScene && missionVO) {
         if (gold < featureNumber(missionVO->unlock_cost)) {
-            showShortage("crowns_title", "crowns_desc", 1);
+            showShortage(NotEnoughGoldSilverPopUp::kGoldType);
             return;
         }
         buy();

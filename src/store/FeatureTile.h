@@ -79,7 +79,8 @@ private:
     static std::shared_ptr<FeatureTile> initializeView(std::weak_ptr<ViewManager> views);
     void buy();
     void removeOverlay();
-    void showShortage(const char* header, const char* description, int type);
+    // NotEnoughGoldSilverPopUp's currency type.
+    void showShortage(int type);
 
     std::weak_ptr<ViewManager> m_views;
 };

@@ -106,9 +106,7 @@ void OfferSupport::stream(const std::shared_ptr<ViewManager>& views, const std::
 void OfferSupport::showGoldShortage(const std::shared_ptr<ViewManager>& views)
 {
     if (views)
-        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-            Value::dictionary({ { "headerText", Value(uiText("crowns_title", kShortageTexts)) },
-                { "descriptionText", Value(uiText("crowns_desc", kShortageTexts)) }, { "type", 1 } }));
+        views->show<NotEnoughGoldSilverPopUp>({ .type = NotEnoughGoldSilverPopUp::kGoldType });
 }
 
 void OfferSupport::addOverlay(const std::shared_ptr<ViewManager>& views, int tag)

@@ -21,7 +21,6 @@ class ViewManager;
 
 // Lookups the crystal and chapter offers share.
 struct OfferSupport {
-    static constexpr const char* kShortageTexts = "NotEnoughText";
     // The transform the crystal popups take on a phone: moved, then scaled up.
     static constexpr double kPhoneShiftX = 336, kPhoneShiftY = 224, kPhoneScale = 2.39999;
 

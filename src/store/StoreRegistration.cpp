@@ -44,21 +44,8 @@ void registerStoreActions(ActionManager& manager)
 
 void registerStorePopups(ViewManager& manager)
 {
-    manager.registerPopupClass(
-        NotEnoughEnergyPopUp::kClassName, [] { return std::make_shared<NotEnoughEnergyPopUp>(); });
-    manager.registerPopupClass(MonetizationView::kClassName, [] { return std::make_shared<MonetizationView>(); });
-    manager.registerPopupClass(
-        MoreGamesViewController::kClassName, [] { return std::make_shared<MoreGamesViewController>(); });
-    manager.registerPopupClass(ShareAppPopUp::kClassName, [] { return std::make_shared<ShareAppPopUp>(); });
-    manager.registerPopupClass(NewsPaperController::kClassName, [] { return std::make_shared<NewsPaperController>(); });
-    // The congratulation on a new level.
-    manager.registerPopupClass(LevelUpPopup::kClassName, [] { return std::make_shared<LevelUpPopup>(); });
-    manager.registerPopupClass(
-        NeedMoreCrystalPopup::kClassName, [] { return std::make_shared<NeedMoreCrystalPopup>(); });
-    manager.registerPopupClass(
-        TimeCrystalLockedScenePopup::kClassName, [] { return std::make_shared<TimeCrystalLockedScenePopup>(); });
-    manager.registerPopupClass(
-        ChapterUnlockedPopup::kClassName, [] { return std::make_shared<ChapterUnlockedPopup>(); });
+    manager.registerPopupTypes<NotEnoughEnergyPopUp, MonetizationView, MoreGamesViewController, ShareAppPopUp,
+        NewsPaperController, LevelUpPopup, NeedMoreCrystalPopup, TimeCrystalLockedScenePopup, ChapterUnlockedPopup>();
 }
 
 } // namespace tessaly

@@ -12,12 +12,12 @@
 #include "isoEngine/World.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
-#include "server/texts/UITextManager.h"
 #include "services/MicroblogClient.h"
 #include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "social/SocialPostPreviewPopup.h"
 #include "social/network/KIV.h"
 #include "ui/Image.h"
@@ -93,9 +93,10 @@ void GamePlacementHost::showPopup(const std::string& className, const Value& dat
     }
 }
 
-std::string GamePlacementHost::uiText(const std::string& key, const std::string& className) const
+void GamePlacementHost::showShortage(int type)
 {
-    return UITextManager::getUITextByKey(key, className).value_or(key);
+    if (auto views = ViewManager::sharedInstance())
+        views->show<NotEnoughGoldSilverPopUp>({ .type = type });
 }
 
 void GamePlacementHost::updateReputationGain()

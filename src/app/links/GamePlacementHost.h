@@ -12,11 +12,10 @@ class Image;
 class World;
 
 // The placement confirmation's way out of the garden in the game: award effects and popups
-// through the view manager, texts through the text store, the scene coordinator's unlock check,
-// the world's stream manager for addresses, the microblog client, the social network facade
-// (provider 1: its login, its first board, the garden picture upload), the post preview and the
-// tracker. The top bar and the tutorial's flags are not in the game yet: they answer as absent
-// (an action with a trace line).
+// through the view manager, the scene coordinator's unlock check, the world's stream manager for
+// addresses, the microblog client, the social network facade (provider 1: its login, its first
+// board, the garden picture upload), the post preview and the tracker. The top bar and the
+// tutorial's flags are not in the game yet: they answer as absent (an action with a trace line).
 class GamePlacementHost final : public IPlacementHost {
 public:
     // The world whose stream manager decides addresses (the program's garden world when unset).
@@ -24,7 +23,7 @@ public:
 
     void addAwardEffect(float x, float z, double delay, int effect, int icon, const std::string& text) override;
     void showPopup(const std::string& className, const Value& data) override;
-    std::string uiText(const std::string& key, const std::string& className) const override;
+    void showShortage(int type) override;
     void updateReputationGain() override;
     void newSceneUnlockCheck(int reputation, int pending, bool completeBuilding) override;
     bool secondAnubisHandled() const override;

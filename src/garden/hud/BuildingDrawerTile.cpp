@@ -18,7 +18,6 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/Utils.h"
 #include "server/player/UserModel.h"
-#include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "shell/BasePanel.h"
@@ -46,11 +45,6 @@ std::string tileText(int key)
 std::string drawerText(int key)
 {
     return BasePanel::panelText(key, BuildingDrawerTile::kDrawerTexts);
-}
-
-std::string notEnoughText(const char* key)
-{
-    return UITextManager::getUITextByKey(key, BuildingDrawerTile::kNotEnoughTexts).value_or(key);
 }
 
 void show(const std::shared_ptr<View>& view, bool shown)
@@ -414,18 +408,16 @@ void BuildingDrawerTile::buyButtonTapped()
     }
     const int silver = numberOf(d.ingame_cash_cost);
     const int gold = numberOf(d.real_cash_cost);
-    const auto shortOf = [&](const char* title, const char* description, int type) {
+    const auto shortOf = [&](int type) {
         if (views)
-            views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-                Value::dictionary({ { "headerText", notEnoughText(title) },
-                    { "descriptionText", notEnoughText(description) }, { "type", type } }));
+            views->show<NotEnoughGoldSilverPopUp>({ .type = type });
     };
     if (kind != kKindWonder && silver >= 1 && silver > (user ? user->ingameCash() : 0)) {
-        shortOf("getMoreSilver", "money_desc", 4);
+        shortOf(NotEnoughGoldSilverPopUp::kSilverType);
         return;
     }
     if (kind != kKindWonder && gold >= 1 && gold > (user ? user->realCash() : 0)) {
-        shortOf("crowns_title", "crowns_desc", 1);
+        shortOf(NotEnoughGoldSilverPopUp::kGoldType);
         return;
     }
     if (host && host->isTutorialMode() && d.name == names::kTutorialBuilding)

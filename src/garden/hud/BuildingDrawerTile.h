@@ -45,7 +45,6 @@ public:
     static constexpr const char* kFeaturedBackground = "bg_image_viewer_featured_front.png";
     static constexpr const char* kExpansionBoughtImage = "img_expand.png";
     static constexpr int kTutorialBuyStep = 21;
-    static constexpr const char* kNotEnoughTexts = "NotEnoughText";
     static constexpr int kKindWonder = wireNumber(DecorationKind::Wonder);
     static constexpr int kKindExpansion = wireNumber(DecorationKind::Expansion);
     static constexpr int kKindPath = wireNumber(DecorationKind::Path);

@@ -34,8 +34,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kNotEnoughTexts = "NotEnoughText";
-
 std::int32_t tileNumber(const std::optional<std::string>& text)
 {
     return text ? intValueOf(Value(*text)) : 0;
@@ -164,12 +162,8 @@ void UpgradeRequirementTile::showNotEnough(const std::shared_ptr<ViewManager>& v
 {
     if (!views)
         return;
-    views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-        Value::dictionary({
-            { "headerText", tileText(gold ? "crowns_title" : "getMoreSilver", kNotEnoughTexts) },
-            { "descriptionText", tileText(gold ? "crowns_desc" : "money_desc", kNotEnoughTexts) },
-            { "type", gold ? kNotEnoughGold : kNotEnoughSilver },
-        }));
+    views->show<NotEnoughGoldSilverPopUp>(
+        { .type = gold ? NotEnoughGoldSilverPopUp::kGoldType : NotEnoughGoldSilverPopUp::kSilverType });
 }
 
 void UpgradeRequirementTile::buySilverOrAskedButtonPressed()

@@ -31,8 +31,6 @@ public:
     static constexpr int kPurchaseOverlayTag = 10010;
     static constexpr double kFillWidth = 60;
     static constexpr const char* kMaterialGiftPopup = "MaterialGiftPopup";
-    static constexpr int kNotEnoughGold = 1;
-    static constexpr int kNotEnoughSilver = 4;
 
     // The tile's popups, overlay and picture go through the view manager of its popup.
     explicit UpgradeRequirementTile(std::weak_ptr<ViewManager> views);

@@ -297,12 +297,7 @@ void ConfirmingModeManager::priceEffects(const DecorationVO& definition, bool wo
 
 void ConfirmingModeManager::openShortage(bool silver)
 {
-    m_placement.showPopup(NotEnoughGoldSilverPopUp::kClassName,
-        Value::dictionary({
-            { "headerText", m_placement.uiText(silver ? "getMoreSilver" : "crowns_title", kShortageTexts) },
-            { "descriptionText", m_placement.uiText(silver ? "money_desc" : "crowns_desc", kShortageTexts) },
-            { "type", Value::integer(silver ? kShortageSilver : kShortageGold) },
-        }));
+    m_placement.showShortage(silver ? NotEnoughGoldSilverPopUp::kSilverType : NotEnoughGoldSilverPopUp::kGoldType);
 }
 
 void ConfirmingModeManager::buyCompleted(const Value& reply)

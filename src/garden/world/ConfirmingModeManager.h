@@ -37,9 +37,6 @@ public:
     // Sounds.
     static constexpr const char* kSoundPlaceObject = "PlaceObject";
     // Popups and texts.
-    static constexpr const char* kShortageTexts = "NotEnoughText";
-    static constexpr int kShortageSilver = 4;
-    static constexpr int kShortageGold = 1;
     // Award effect icons.
     static constexpr int kIconSilver = 1;
     static constexpr int kIconGold = 2;

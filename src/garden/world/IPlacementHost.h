@@ -16,18 +16,18 @@ struct WonderPost {
 };
 
 // What the placement confirmation reaches outside the garden beyond the edit host: the view
-// manager's award effects and popups, the top bar, the scene coordinator, the texts, the
-// wonder-complete box and the two ways to share. The composition root gives the real one.
+// manager's award effects and popups, the top bar, the scene coordinator, the wonder-complete box
+// and the two ways to share. The composition root gives the real one.
 class IPlacementHost {
 public:
     virtual ~IPlacementHost() = default;
 
     // A floating label at a garden cell (x, z).
     virtual void addAwardEffect(float x, float z, double delay, int effect, int icon, const std::string& text) = 0;
-    // A popup by class name with its data ("NotEnoughGoldSilverPopUp", "CompleteWonderPopUp",
-    // "CompleteAllConstructionPopup").
+    // A popup by class name with its data ("CompleteWonderPopUp", "CompleteAllConstructionPopup").
     virtual void showPopup(const std::string& className, const Value& data) = 0;
-    virtual std::string uiText(const std::string& key, const std::string& className) const = 0;
+    // The shortage popup of a currency (NotEnoughGoldSilverPopUp's type).
+    virtual void showShortage(int type) = 0;
     // The top bar's reputation overlay and gain.
     virtual void updateReputationGain() = 0;
     // The scene coordinator looks for newly reached scenes.

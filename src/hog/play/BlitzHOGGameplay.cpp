@@ -2,6 +2,8 @@
 
 #include "foundation/NotificationCenter.h"
 #include "hog/play/BlitzGameStartPopUp.h"
+#include "hog/play/FinalScorePanelBlitz.h"
+#include "hog/play/ProgressStatusVO.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
@@ -110,12 +112,12 @@ void BlitzHOGGameplay::GameTimeOver()
 
 void BlitzHOGGameplay::showSceneComplete(const Value& dataVO)
 {
-    const Value data = Value::dictionary({ { "objFound", Value::integer(objectFound) },
-        { "totalObjs", Value::integer(totalObjects()) }, { "progressStatusVO", dataVO } });
     if (const auto& dark = scenes().scene()->darkView())
         dark->setHidden(true);
     if (auto views = this->views())
-        views->showPopup(FinalScorePanelBlitz::kClassName, nullptr, data);
+        views->show<FinalScorePanelBlitz>({ .found = std::int32_t(objectFound),
+            .total = std::int32_t(totalObjects()),
+            .progress = recordFrom<ProgressStatusVO>(dataVO) });
 }
 
 } // namespace tessaly

@@ -10,7 +10,6 @@
 #include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
-#include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
@@ -138,10 +137,8 @@ void BuyGoodsTile::buyButtonTouched()
     if (!views)
         return;
     if (!user || user->realCash() < m_Cost) {
-        auto text = [](const char* key) { return UITextManager::getUITextByKey(key, kShortageTexts).value_or(key); };
-        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, views->popupLayer().get(),
-            Value::dictionary({ { "headerText", text(kShortageTitle) },
-                { "descriptionText", text(kShortageDescription) }, { "type", NotEnoughGoldSilverPopUp::kGoldType } }));
+        views->show<NotEnoughGoldSilverPopUp>(
+            { .type = NotEnoughGoldSilverPopUp::kGoldType }, views->popupLayer().get());
         return;
     }
     auto shop = views->getPopupIfOpen(HintJamPopup::kClassName);

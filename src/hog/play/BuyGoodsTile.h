@@ -21,9 +21,6 @@ public:
     static constexpr const char* kLayoutName = "BuyGoodsTile";
     static constexpr int kBuyActionId = 100011;
     static constexpr const char* kSource = "hints_popup";
-    static constexpr const char* kShortageTexts = "NotEnoughText";
-    static constexpr const char* kShortageTitle = "crowns_title";
-    static constexpr const char* kShortageDescription = "crowns_desc";
 
     BuyGoodsTile();
 

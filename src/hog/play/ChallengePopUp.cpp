@@ -27,16 +27,14 @@ ChallengePopUp::ChallengePopUp()
     action("closeButtonClicked:", [this](Control&) { closeButtonClicked(); });
 }
 
-bool ChallengePopUp::initWithDict(const Value& data)
+bool ChallengePopUp::initWith(const Args& args)
 {
-    BasePanel::initWithDict(data);
-    dataDict = data;
+    BasePanel::init();
     if (!loadLayout(kLayoutName))
         return false;
-    if (data.isKeyed()) {
-        H::setText(messageText, data["message"].isString() ? data["message"].asString() : std::string());
-        uid = H::toInt(data["uid"]);
-    }
+    H::setText(messageText, args.message);
+    uid = args.uid;
+    uiBtnUpdate = args.rowButton;
     centreViewOnScreen();
     const bool pad = ProgramSettings::isPadDevice();
     if (headerText)

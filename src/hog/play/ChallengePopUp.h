@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace tessaly {
 
@@ -17,17 +18,23 @@ public:
     static constexpr const char* kLayoutName = "ChallengeViewPopup";
     static constexpr const char* kCheckPicture = "icon_check35x35.png";
 
+    struct Args {
+        // The neighbour challenged and the question put.
+        std::int32_t uid = 0;
+        std::string message;
+        // The row's button, marked when the challenge goes out.
+        std::weak_ptr<Button> rowButton;
+    };
+
     ChallengePopUp();
 
-    bool init() override { return initWithDict(Value()); }
-    bool initWithDict(const Value& data) override;
+    bool init() override { return initWith({}); }
+    bool initWith(const Args& args);
     void challengeButtonClicked();
     void cancleButtonClicked() { close(); }
     void closeButtonClicked() { close(); }
 
-    Value dataDict;
     std::int32_t uid = 0;
-    // The row's button, marked when the challenge goes out; set by the panel that opened this.
     std::weak_ptr<Button> uiBtnUpdate;
     std::shared_ptr<Label> headerText, messageText;
     std::shared_ptr<View> picView;

@@ -92,9 +92,9 @@ FinalScorePanelBlitz::FinalScorePanelBlitz()
     action("viralPreviewButtonPressed:", [this](Control&) { viralPreviewButtonPressed(); });
 }
 
-bool FinalScorePanelBlitz::initWithDict(const Value& data)
+bool FinalScorePanelBlitz::initWith(const Args& args)
 {
-    BasePanel::initWithDict(data);
+    BasePanel::init();
     if (!loadLayout(kLayoutName))
         return false;
     auto panel = view();
@@ -102,21 +102,18 @@ bool FinalScorePanelBlitz::initWithDict(const Value& data)
     ViewManager::setCustomFont(*panel);
     if (closeButton)
         closeButton->setHidden(true);
-    if (data.isKeyed()) {
-        objFound = static_cast<std::int32_t>(data["objFound"].asInt());
-        totalObjs = static_cast<std::int32_t>(data["totalObjs"].asInt());
-        const auto status = recordFrom<ProgressStatusVO>(data["progressStatusVO"]);
-        setText(coinText, "+" + std::to_string(status ? status->cash_reward : 0));
-        setText(repText, "+" + std::to_string(status ? status->xp_earned : 0));
-        // The gold the server paid for the play, listed only when there is some.
-        const std::int32_t gold = status ? status->goldEarned() : 0;
-        setText(goldText, "+" + std::to_string(gold));
-        for (const std::shared_ptr<View>& shown :
-            { std::shared_ptr<View>(goldText), std::shared_ptr<View>(imgViewGold) })
-            if (shown)
-                shown->setHidden(gold <= 0);
-        setText(titleText, std::to_string(objFound) + " / " + std::to_string(totalObjs));
-    }
+    objFound = args.found;
+    totalObjs = args.total;
+    const auto& status = args.progress;
+    setText(coinText, "+" + std::to_string(status ? status->cash_reward : 0));
+    setText(repText, "+" + std::to_string(status ? status->xp_earned : 0));
+    // The gold the server paid for the play, listed only when there is some.
+    const std::int32_t gold = status ? status->goldEarned() : 0;
+    setText(goldText, "+" + std::to_string(gold));
+    for (const std::shared_ptr<View>& shown : { std::shared_ptr<View>(goldText), std::shared_ptr<View>(imgViewGold) })
+        if (shown)
+            shown->setHidden(gold <= 0);
+    setText(titleText, std::to_string(objFound) + " / " + std::to_string(totalObjs));
     if (ProgramSettings::isLowResolutionPhone()) {
         if (closeButton)
             closeButton->setHidden(false);

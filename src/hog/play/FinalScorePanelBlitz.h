@@ -14,6 +14,7 @@ namespace tessaly {
 
 class Button;
 class ImageView;
+class ProgressStatusVO;
 class Label;
 
 // The result of a blitz round: found of offered, the silver, experience and gold earned (each
@@ -36,10 +37,16 @@ public:
     using EventSink = std::function<void(const std::string& context, const std::string& action)>;
     static void setEventSink(EventSink sink);
 
+    struct Args {
+        // The round's tally and the progress record the server answered.
+        std::int32_t found = 0, total = 0;
+        std::shared_ptr<ProgressStatusVO> progress;
+    };
+
     FinalScorePanelBlitz();
 
-    bool init() override { return initWithDict(Value()); }
-    bool initWithDict(const Value& data) override;
+    bool init() override { return initWith({}); }
+    bool initWith(const Args& args);
 
     void buttonClicked();
     void viralTellFriendsButtonPressed();

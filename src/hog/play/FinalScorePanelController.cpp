@@ -146,9 +146,9 @@ void FinalScorePanelController::stopTally()
     animateScoreTimer.reset();
 }
 
-bool FinalScorePanelController::initWithDict(const Value& data)
+bool FinalScorePanelController::initWith(const Args& args)
 {
-    BasePanel::initWithDict(data);
+    BasePanel::init();
     if (!loadLayout(kLayoutName))
         return false;
     view()->setFrame({ { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
@@ -157,8 +157,7 @@ bool FinalScorePanelController::initWithDict(const Value& data)
         _table->setDataSource(std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this)));
         _table->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
     }
-    if (data.isKeyed())
-        setDataWith(0, false, 0, recordFrom<ProgressStatusVO>(data[kProgressKey]), 0);
+    setDataWith(0, false, 0, args.progress, 0);
     applyTexts();
     return true;
 }
@@ -628,11 +627,9 @@ void FinalScorePanelController::vsButtonTouched(Control& sender)
     auto views = viewManager();
     if (!views)
         return;
-    auto popup = views->showPopup(ChallengePopUp::kClassName, nullptr,
-        Value::dictionary({ { "uid", neighbour->userId }, { "neighborName", Value(neighbour->garden_name) },
-            { "message", Value(message) } }));
-    if (auto challenge = std::dynamic_pointer_cast<ChallengePopUp>(popup))
-        challenge->uiBtnUpdate = std::dynamic_pointer_cast<Button>(sender.shared_from_this());
+    views->show<ChallengePopUp>({ .uid = neighbour->userId,
+        .message = message,
+        .rowButton = std::dynamic_pointer_cast<Button>(sender.shared_from_this()) });
 }
 
 void FinalScorePanelController::replayClicked()

@@ -28,8 +28,6 @@ class FinalScorePanelController : public BasePanel, public TableViewDataSource, 
 public:
     static constexpr const char* kClassName = "FinalScorePanelController";
     static constexpr const char* kLayoutName = "FinalScorePanel";
-    // The key of the scene's progress record in the data the game modes open the panel with.
-    static constexpr const char* kProgressKey = "progressVO";
     static constexpr const char* kBoxId = "finalScoreBox";
     // On a phone the box is drawn this much larger: its smallest texts (the friends' names and
     // scores, 15 points) read at 10 of the phone's points.
@@ -47,11 +45,16 @@ public:
     static constexpr double kFinalStage = 1.5;
     enum CellTag { kMedal = 100, kRank = 200, kChallenge = 300, kName = 400, kScore = 500, kOwn = 600, kOther = 700 };
 
+    struct Args {
+        // The scene's progress record the server answered; none gives a panel of zeros.
+        std::shared_ptr<ProgressStatusVO> progress;
+    };
+
     FinalScorePanelController();
     ~FinalScorePanelController() override;
 
-    bool init() override { return initWithDict(Value()); }
-    bool initWithDict(const Value& data) override;
+    bool init() override { return initWith({}); }
+    bool initWith(const Args& args);
     void setDataWith(int startTime, bool hintUsed, int missionId, std::shared_ptr<ProgressStatusVO> progress, int mode);
     static float getMasteryProgress(ServerSession& server, int score);
     // The four fills (percent) a progress gives.

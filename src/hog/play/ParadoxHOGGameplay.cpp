@@ -1,5 +1,7 @@
 #include "hog/play/ParadoxHOGGameplay.h"
 
+#include "hog/play/FinalScorePanelController.h"
+#include "hog/play/ProgressStatusVO.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
@@ -174,9 +176,7 @@ void ParadoxHOGGameplay::showSceneComplete(const Value& dataVO)
 {
     if (const auto& dark = scenes().scene()->darkView())
         dark->setHidden(true);
-    if (!views()
-        || !views()->showPopup(FinalScorePanelController::kClassName, nullptr,
-            Value::dictionary({ { FinalScorePanelController::kProgressKey, dataVO } }))) {
+    if (!views() || !views()->show<FinalScorePanelController>({ .progress = recordFrom<ProgressStatusVO>(dataVO) })) {
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
         coordinator()->hideHOGScene();
     }

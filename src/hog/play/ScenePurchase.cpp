@@ -25,9 +25,7 @@ bool ScenePurchase::start(const BasePanel& from, const MissionVO& mission,
     auto player = from.server().model<UserModel>();
     const int price = H::toInt(mission.unlock_cost);
     if (!player || player->realCash() < price) {
-        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-            Value::dictionary({ { "headerText", Value(H::uiText("crowns_title", "NotEnoughText")) },
-                { "descriptionText", Value(H::uiText("crowns_desc", "NotEnoughText")) }, { "type", 1 } }));
+        views->show<NotEnoughGoldSilverPopUp>({ .type = NotEnoughGoldSilverPopUp::kGoldType });
         return false;
     }
     if (const auto& layer = views->popupLayer())

@@ -355,9 +355,7 @@ void StandardHOGGamePlay::showSceneComplete(const Value& dataVO)
 {
     if (const auto& dark = scenes().scene()->darkView())
         dark->setHidden(true);
-    if (!views()
-        || !views()->showPopup(FinalScorePanelController::kClassName, nullptr,
-            Value::dictionary({ { FinalScorePanelController::kProgressKey, dataVO } }))) {
+    if (!views() || !views()->show<FinalScorePanelController>({ .progress = recordFrom<ProgressStatusVO>(dataVO) })) {
         // Without a score panel to close, the player would stay in the ended scene.
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
         coordinator()->hideHOGScene();

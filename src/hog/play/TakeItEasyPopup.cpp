@@ -1,6 +1,5 @@
 #include "hog/play/TakeItEasyPopup.h"
 
-#include "foundation/CheckedNumber.h"
 #include "hog/scene/UIHOGScene.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
@@ -12,11 +11,6 @@ namespace tessaly {
 namespace {
 
 constexpr double kTick = 1.0;
-
-std::int32_t secondsOf(const Value& value)
-{
-    return static_cast<std::int32_t>(figureOf(value, NumberRange::int32()).value_or(0));
-}
 
 void popupSetText(const std::shared_ptr<Label>& label, const std::string& text)
 {
@@ -39,9 +33,9 @@ TakeItEasyPopup::~TakeItEasyPopup()
         m_countdownTimer->invalidate();
 }
 
-bool TakeItEasyPopup::initWithDict(const Value& data)
+bool TakeItEasyPopup::initWith(const Args& args)
 {
-    BasePanel::initWithDict(data);
+    BasePanel::init();
     if (!loadLayout(kLayoutName))
         return false;
     auto panel = view();
@@ -49,15 +43,8 @@ bool TakeItEasyPopup::initWithDict(const Value& data)
     panel->setFrame({ { double(int(ViewManager::screenWidthPoints()) / 2) - width * 0.5,
                           double(int(ViewManager::screenHeightPoints()) / 2) - height * 0.5 },
         { width, height } });
-    if (data.isKeyed()) {
-        const Value& header = data["headerText"];
-        const Value& description = data["descriptionText"];
-        popupSetText(headerText, header.isString() ? header.asString() : "");
-        popupSetText(descriptionText, description.isString() ? description.asString() : "");
-        const Value& seconds = data["timeToDisappear"];
-        popupSetText(timeToDisappear, seconds.isString() ? seconds.asString() : "");
-        timeToDisappearPopup = secondsOf(seconds);
-    }
+    popupSetText(timeToDisappear, std::to_string(args.seconds));
+    timeToDisappearPopup = args.seconds;
     UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup = true;
     ViewManager::setCustomFontAndShadow(*panel);
     std::weak_ptr<TakeItEasyPopup> weak = std::static_pointer_cast<TakeItEasyPopup>(shared_from_this());

@@ -17,11 +17,16 @@ public:
     static constexpr const char* kClassName = "TakeItEasyPopup";
     static constexpr const char* kLayoutName = "TakeItEasyPopUp";
 
+    // The texts are the panel's own; the caller says only how long it stands.
+    struct Args {
+        std::int32_t seconds = 0;
+    };
+
     TakeItEasyPopup();
     ~TakeItEasyPopup() override;
 
-    bool init() override { return initWithDict(Value()); }
-    bool initWithDict(const Value& data) override;
+    bool init() override { return initWith({}); }
+    bool initWith(const Args& args);
     void updateTime();
     void removeSelf();
     void close() override;

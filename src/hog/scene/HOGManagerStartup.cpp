@@ -21,7 +21,6 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
-#include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/IABTestVO.h"
 #include "server/vo/MissionVO.h"
@@ -43,7 +42,6 @@ namespace {
 constexpr const char* kReputationProperties = "reputation#";
 constexpr const char* kMissionsKey = "missions";
 constexpr const char* kFinishConstructionKey = "is_finish_construction";
-constexpr const char* kShortageTexts = "NotEnoughText";
 constexpr const char* kPubIdKey = "burstlyPubID";
 constexpr const char* kPadZoneKey = "burstlyIpadPostGameInterstitialZoneId";
 constexpr const char* kPhoneZoneKey = "burstlyIphonePostGameInterstitialZoneId";
@@ -438,11 +436,7 @@ void HOGManager::sendFinishAllConstruction()
     const std::int32_t cost = game->getBuildingRemainingConstructionTimeCost();
     if (user->realCash() < cost) {
         if (auto views = this->views())
-            views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-                Value::dictionary({ { "headerText",
-                                        UITextManager::getUITextByKey("crowns_title", kShortageTexts).value_or("") },
-                    { "descriptionText", UITextManager::getUITextByKey("crowns_desc", kShortageTexts).value_or("") },
-                    { "type", 1 } }));
+            views->show<NotEnoughGoldSilverPopUp>({ .type = NotEnoughGoldSilverPopUp::kGoldType });
         return;
     }
     Value mdids = Value::array();

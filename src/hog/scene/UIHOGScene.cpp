@@ -251,9 +251,7 @@ void UIHOGScene::randomTapGuard()
         if (m_tapTimeDiffArray[0] + m_tapTimeDiffArray[1] <= kRandomTapWindow) {
             m_tapTimeDiffArray.clear();
             if (auto views = m_views.lock())
-                views->showPopup(TakeItEasyPopup::kClassName, nullptr,
-                    Value::dictionary({ { "headerText", kTakeItEasyHeader },
-                        { "descriptionText", kTakeItEasyDescription }, { "timeToDisappear", "5" } }));
+                views->show<TakeItEasyPopup>({ .seconds = kTakeItEasySeconds });
         } else {
             m_tapTimeDiffArray.erase(m_tapTimeDiffArray.begin());
         }

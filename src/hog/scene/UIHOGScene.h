@@ -30,9 +30,8 @@ public:
     static constexpr const char* kPositionTapKey = "positionTap";
     static constexpr const char* kMovieClipKey = "movie_clip";
     static constexpr const char* kCurtainsImage = "_img_curtains.png";
-    static constexpr const char* kTakeItEasyHeader = "Take it Easy!";
-    static constexpr const char* kTakeItEasyDescription
-        = "Random tapping disrupts the space time continuum! resume your search in...";
+    // How long random tapping keeps the scene shut.
+    static constexpr std::int32_t kTakeItEasySeconds = 5;
     static constexpr const char* kTimeCap = "timecap";
     static constexpr int kTypeNormal = 100;
     static constexpr int kTypeDark = 200;

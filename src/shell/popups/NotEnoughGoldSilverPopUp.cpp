@@ -28,10 +28,10 @@ NotEnoughGoldSilverPopUp::Wording NotEnoughGoldSilverPopUp::wordingFor(int type)
     return { kSilverImage, 5, 6, 4 };
 }
 
-bool NotEnoughGoldSilverPopUp::initWithDict(const Value& data)
+bool NotEnoughGoldSilverPopUp::initWith(const Args& args)
 {
-    TRACE_SCOPE(kTraceInfo, "");
-    BasePanel::initWithDict(data);
+    TRACE_SCOPE(kTraceInfo, "type={}", args.type);
+    BasePanel::init();
     if (!loadLayout(kClassName))
         return false;
     ViewManager::setCustomFont(*view());
@@ -39,15 +39,7 @@ bool NotEnoughGoldSilverPopUp::initWithDict(const Value& data)
     const bool pad = ProgramSettings::isPadDevice();
     headerText->setFont(Font(ViewManager::kGameFont, pad ? 30 : 40));
     descriptionText->setFont(Font(ViewManager::kGameFont, pad ? 18 : 28));
-    if (data.isKeyed()) {
-        const Value* type = data.find("type");
-        m_type = type && type->isNumber() ? int(type->asInt()) : kGoldType;
-        if (const Value* header = data.find("headerText"); header && header->isString())
-            headerText->setText(header->asString());
-        if (const Value* description = data.find("descriptionText"); description && description->isString())
-            descriptionText->setText(description->asString());
-    }
-    // The currency's own texts always win over the caller's.
+    m_type = args.type;
     const Wording wording = wordingFor(m_type);
     goldSilverImg->setImage(Image::named(wording.picture));
     getMoreButton->setTitle(panelText(wording.getMore, kClassName));

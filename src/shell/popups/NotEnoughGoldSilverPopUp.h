@@ -12,13 +12,15 @@ class Button;
 class ImageView;
 class Label;
 
-// Tells the player that gold (type 1) or silver (any other type) is short and offers the store.
+// Tells the player that gold (type 1) or silver (any other type) is short and offers the store,
+// in the currency's own words.
 class NotEnoughGoldSilverPopUp : public BasePanel {
 public:
     static constexpr const char* kClassName = "NotEnoughGoldSilverPopUp";
     static constexpr const char* kGoldImage = "img_goldBars.png";
     static constexpr const char* kSilverImage = "coins.png";
     static constexpr int kGoldType = 1;
+    static constexpr int kSilverType = 4;
 
     // What the popup shows for a currency type (panel text numbers of its own table).
     struct Wording {
@@ -27,8 +29,14 @@ public:
     };
     static Wording wordingFor(int type);
 
+    struct Args {
+        // The store opens on this type too.
+        int type = kGoldType;
+    };
+
     NotEnoughGoldSilverPopUp();
-    bool initWithDict(const Value& data) override;
+    bool init() override { return initWith({}); }
+    bool initWith(const Args& args);
     int type() const { return m_type; }
 
     void getMoreButtonClicked();

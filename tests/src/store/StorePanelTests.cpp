@@ -5,6 +5,7 @@
 #include "services/OfferWallClient.h"
 #include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "store/EnergyTile.h"
 #include "store/MonetizationTile.h"
 #include "store/MonetizationView.h"
@@ -53,7 +54,7 @@ protected:
         ProgramSettings::setIsPadDevice(true);
         m_views = std::make_shared<ViewManager>();
         registerStorePopups(*m_views);
-        for (const char* name : { "NotEnoughGoldSilverPopUp", "GenericPopUp" })
+        for (const char* name : { "GenericPopUp" })
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<OpenedPanel>(opened, name); });
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
@@ -335,9 +336,10 @@ TEST_F(StorePanelTests, EnergyPacksAreBoughtOnlyWithTheGold)
     // One short: the shortage popup of type 1, nothing sent.
     player()->setRealCash(7);
     popup->tiles[1]->buyMoreButtonPressed();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].rfind("NotEnoughGoldSilverPopUp", 0), 0u);
-    EXPECT_NE(opened[0].find("\"type\":1"), std::string::npos) << opened[0];
+    auto shortage = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
+        m_views->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
+    ASSERT_NE(shortage, nullptr);
+    EXPECT_EQ(shortage->type(), NotEnoughGoldSilverPopUp::kGoldType);
     EXPECT_EQ(heldCount(HOGShopBuyItemDataAction::kCommand), 0u);
     // The shortage takes the offers' place rather than standing over them; they open again.
     EXPECT_EQ(m_views->getPopupIfOpen(NotEnoughEnergyPopUp::kClassName), nullptr);

@@ -5,8 +5,8 @@
 
 #include "garden/world/CompleteWonderPopUp.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
-#include "server/texts/UITextManager.h"
 #include "server/vo/UpgradeResultVO.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/Animation.h"
 #include "ui/Layer.h"
 
@@ -202,6 +202,7 @@ TEST_F(DrawerTile, ThePurchaseStartChecksInOrderAndHandsOn)
         bool inventory = false;
         bool tutorial = false;
         std::string popup {}; // or
+        int shortage = 0; // the currency type of the shortage popup opened, or
         std::vector<std::string> notifications {};
         std::function<void(const Value&)> check = [](const Value&) {};
     };
@@ -229,13 +230,7 @@ TEST_F(DrawerTile, ThePurchaseStartChecksInOrderAndHandsOn)
         { .name = "silver short",
             .def = { .did = 1201, .kind = 7, .silver = 1000 },
             .silver = 999,
-            .popup = "NotEnoughGoldSilverPopUp",
-            .check =
-                [](const Value& data) {
-                    EXPECT_EQ(data["headerText"].asString(),
-                        UITextManager::getUITextByKey("getMoreSilver", "NotEnoughText").value_or("getMoreSilver"));
-                    EXPECT_EQ(data["type"].asInt(), 4);
-                } },
+            .shortage = NotEnoughGoldSilverPopUp::kSilverType },
         { .name = "silver exact",
             .def = { .did = 1201, .kind = 7, .silver = 1000 },
             .silver = 1000,
@@ -243,17 +238,11 @@ TEST_F(DrawerTile, ThePurchaseStartChecksInOrderAndHandsOn)
         { .name = "gold short",
             .def = { .did = 1010, .kind = 8, .silver = 0, .gold = 25 },
             .gold = 24,
-            .popup = "NotEnoughGoldSilverPopUp",
-            .check =
-                [](const Value& data) {
-                    EXPECT_EQ(data["headerText"].asString(),
-                        UITextManager::getUITextByKey("crowns_title", "NotEnoughText").value_or("crowns_title"));
-                    EXPECT_EQ(data["type"].asInt(), 1);
-                } },
+            .shortage = NotEnoughGoldSilverPopUp::kGoldType },
         { .name = "both, gold short",
             .def = { .did = 1011, .kind = 8, .silver = 100, .gold = 25 },
             .gold = 0,
-            .popup = "NotEnoughGoldSilverPopUp" },
+            .shortage = NotEnoughGoldSilverPopUp::kGoldType },
         { .name = "wonder skips the prices",
             .def = { .did = 1301, .kind = 2, .silver = 0, .gold = 900 },
             .gold = 0,
@@ -288,6 +277,10 @@ TEST_F(DrawerTile, ThePurchaseStartChecksInOrderAndHandsOn)
             EXPECT_EQ(popups[0].name, c.popup);
             c.check(popups[0].data);
         }
+        auto shortage = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
+            m_views->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
+        EXPECT_EQ(shortage ? shortage->type() : 0, c.shortage);
+        m_views->closePopup(NotEnoughGoldSilverPopUp::kClassName);
         EXPECT_EQ(postedNames(), c.notifications);
         for (const auto& p : posted) {
             if (p.name == "TutorialStepNotification") {

@@ -83,8 +83,7 @@ private:
 // host, popups that keep their data, a held shop call and a log of the notifications they post.
 class DrawerFixture : public HudFixture {
 protected:
-    static constexpr const char* kKeptPopups[]
-        = { "AddMoreNeighborPopUp", "NotEnoughGoldSilverPopUp", "GenericPopUp", "SocialPopUp" };
+    static constexpr const char* kKeptPopups[] = { "AddMoreNeighborPopUp", "GenericPopUp", "SocialPopUp" };
     static constexpr const char* kWatched[] = { "inventoryModeInitiated", "createModeInitiated", "editModeInitiated",
         "resetModes", "TutorialStepNotification" };
 

@@ -41,8 +41,8 @@ class UpgradeFixture : public HudFixture {
 protected:
     static constexpr const char* kHeld[] = { GetMaterialsAction::kClassName, GetNonPlaceableInventoryAction::kClassName,
         UpgradeStageAction::kClassName, SendMaterialRequestAction::kClassName, HOGShopBuyItemDataAction::kClassName };
-    static constexpr const char* kRecorded[] = { "LevelUpgradePopup", "NotEnoughGoldSilverPopUp",
-        "UpgradeBuildingTooltipController", "MaterialGiftPopup", "GiftSentPopup" };
+    static constexpr const char* kRecorded[]
+        = { "LevelUpgradePopup", "UpgradeBuildingTooltipController", "MaterialGiftPopup", "GiftSentPopup" };
     static constexpr const char* kWatched[] = { "inactivateIsoLayer", "activateIsoLayer", "initial_item_loaded",
         "updateUpgradedBuilding", "updateTimeCrystalConstruction", "notificationMaterialGiftSent" };
 

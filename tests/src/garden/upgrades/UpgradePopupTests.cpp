@@ -2,6 +2,7 @@
 
 #include "garden/hud/UpgradeLevelInfoTile.h"
 #include "server/ServerSession.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "support/ReachableControls.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -452,19 +453,27 @@ TEST_F(UpgradeButtons, TooLittleGoldOrSilverOpensTheShortagePopupAndSendsNothing
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(shown->m_purchaseAmount, 12);
     const std::size_t started = HeldAction::started().size();
+    std::vector<int> shortages;
+    const auto shortage = [&] {
+        auto open = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
+            m_views->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
+        shortages.push_back(open ? open->type() : 0);
+        m_views->closePopup(NotEnoughGoldSilverPopUp::kClassName);
+    };
     user()->setRealCash(11);
     shown->upgradeInstantlyButtonPressed();
+    shortage();
     user()->setRealCash(0);
     shown->tilesArray[0]->buyGoldButtonPressed();
+    shortage();
     user()->setIngameCash(79);
     shown->tilesArray[0]->buySilverOrAskedButtonPressed();
+    shortage();
     EXPECT_EQ(HeldAction::started().size(), started);
-    ASSERT_EQ(opened.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(opened[i].rfind("NotEnoughGoldSilverPopUp ", 0), 0u);
-        EXPECT_NE(opened[i].find(i < 2 ? "\"type\":1" : "\"type\":4"), std::string::npos) << opened[i];
-    }
+    EXPECT_EQ(shortages,
+        (std::vector<int> { NotEnoughGoldSilverPopUp::kGoldType, NotEnoughGoldSilverPopUp::kGoldType,
+            NotEnoughGoldSilverPopUp::kSilverType }));
+    EXPECT_EQ(opened, std::vector<std::string> {});
 }
 
 TEST_F(UpgradeButtons, OneUnitIsBoughtUnderAnOverlayAndTheTilesFollow)

@@ -108,10 +108,9 @@ protected:
     }
     std::shared_ptr<FinalScorePanelBlitz> openPanel(int found, int total)
     {
-        return std::dynamic_pointer_cast<FinalScorePanelBlitz>(m_views->showPopup(FinalScorePanelBlitz::kClassName,
-            nullptr,
-            Value::dictionary(
-                { { "objFound", found }, { "totalObjs", total }, { "progressStatusVO", result(90, 15)["dataVO"] } })));
+        return m_views->show<FinalScorePanelBlitz>({ .found = std::int32_t(found),
+            .total = std::int32_t(total),
+            .progress = recordFrom<ProgressStatusVO>(result(90, 15)["dataVO"]) });
     }
 
     std::shared_ptr<RecordingFacade> m_facade = std::make_shared<RecordingFacade>();

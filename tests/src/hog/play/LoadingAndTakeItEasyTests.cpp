@@ -13,10 +13,9 @@ namespace {
 
 class LoadingAndTakeItEasyTests : public ScenePlayFixture {
 protected:
-    std::shared_ptr<TakeItEasyPopup> open(const Value& data)
+    std::shared_ptr<TakeItEasyPopup> open(std::int32_t seconds)
     {
-        return std::dynamic_pointer_cast<TakeItEasyPopup>(
-            m_views->showPopup(TakeItEasyPopup::kClassName, nullptr, data));
+        return m_views->show<TakeItEasyPopup>({ .seconds = seconds });
     }
     bool isOpen() const { return m_views->getPopupIfOpen(TakeItEasyPopup::kClassName) != nullptr; }
 };
@@ -80,11 +79,10 @@ TEST_F(LoadingAndTakeItEasyTests, TheLoadingScreenTurnsEachPartAtItsOwnSpeedAndD
 
 TEST_F(LoadingAndTakeItEasyTests, TheCountdownShowsFiveToOneAndClosesAtFiveSeconds)
 {
-    auto popup = open(Value::dictionary({ { "headerText", UIHOGScene::kTakeItEasyHeader },
-        { "descriptionText", UIHOGScene::kTakeItEasyDescription }, { "timeToDisappear", "5" } }));
+    auto popup = open(UIHOGScene::kTakeItEasySeconds);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup);
-    // The panel's own texts replace the data's.
+    // The texts are the panel's own.
     EXPECT_EQ(popup->headerText->text(), "TakeItEasyPopUp.a1");
     EXPECT_EQ(popup->view()->frame().origin,
         (Point { 512 - popup->view()->frame().size.width / 2, 384 - popup->view()->frame().size.height / 2 }));
@@ -102,7 +100,7 @@ TEST_F(LoadingAndTakeItEasyTests, TheCountdownShowsFiveToOneAndClosesAtFiveSecon
 
 TEST_F(LoadingAndTakeItEasyTests, OneSecondShowsOneAndClosesAfterASecond)
 {
-    auto popup = open(Value::dictionary({ { "timeToDisappear", "1" } }));
+    auto popup = open(1);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->timeToDisappear->text(), "1");
     advance(0.99);
@@ -111,13 +109,11 @@ TEST_F(LoadingAndTakeItEasyTests, OneSecondShowsOneAndClosesAfterASecond)
     EXPECT_FALSE(isOpen());
 }
 
-TEST_F(LoadingAndTakeItEasyTests, WithoutDataOrTimeItClosesAtItsFirstTickNeverDuringItsSetUp)
+TEST_F(LoadingAndTakeItEasyTests, WithoutTimeItClosesAtItsFirstTickNeverDuringItsSetUp)
 {
-    const Value cases[] = { Value(), Value::dictionary({ { "timeToDisappear", "0" } }),
-        Value::dictionary({ { "timeToDisappear", "-3" } }) };
-    for (const Value& data : cases) {
-        SCOPED_TRACE(data.describe());
-        auto popup = open(data);
+    for (const std::int32_t seconds : { 0, -3 }) {
+        SCOPED_TRACE(seconds);
+        auto popup = open(seconds);
         ASSERT_NE(popup, nullptr);
         EXPECT_TRUE(isOpen());
         EXPECT_TRUE(UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup);

@@ -5,6 +5,7 @@
 #include "SceneStartFixture.h"
 #include "hog/scene/CompleteAllConstructionPopup.h"
 #include "shell/popups/HidePopUpHandle.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/Button.h"
 
 namespace tessaly::test {
@@ -55,16 +56,21 @@ TEST_F(FinishAllConstructionTests, GoldEqualToTheCostSendsOneCallForTheCountedCo
 
 TEST_F(FinishAllConstructionTests, OneGoldShortShowsTheShortageAndCallsNothing)
 {
+    // The shortage stands as itself, over its layout: its type is what the manager chose.
+    const auto folders = ResourcePaths::folders();
+    ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
+    m_views->registerPopupTypes<NotEnoughGoldSilverPopUp>();
     user()->setRealCash(19);
     manager()->sendFinishAllConstruction();
+    auto shortage = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
+        m_views->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
+    ResourcePaths::setFolders(folders);
     EXPECT_TRUE(HeldAction::started().empty());
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(layer.empty());
-    ASSERT_EQ(openedNames(), std::vector<std::string> { "NotEnoughGoldSilverPopUp" });
-    const Value& data = RecordedPopup::opened()[0].data;
-    EXPECT_EQ(data["type"], Value(1));
-    EXPECT_TRUE(data["headerText"].isString());
-    EXPECT_TRUE(data["descriptionText"].isString());
+    EXPECT_TRUE(openedNames().empty());
+    ASSERT_NE(shortage, nullptr);
+    EXPECT_EQ(shortage->type(), NotEnoughGoldSilverPopUp::kGoldType);
 }
 
 TEST_F(FinishAllConstructionTests, AFailedCallMakesTheGardenTakeInputAgainAfterTheGatewaysHandling)

@@ -48,9 +48,7 @@ protected:
     }
     std::shared_ptr<Panel> open(std::shared_ptr<ProgressStatusVO> progress = status(1000, 200, 300, 100))
     {
-        auto shown = m_views->showPopup(Panel::kClassName, nullptr,
-            Value::dictionary({ { "progressVO", Value::object("ProgressStatusVO", {}, progress) } }));
-        return std::dynamic_pointer_cast<Panel>(shown);
+        return m_views->show<Panel>({ .progress = progress });
     }
     void addFriendScore(int uid, int score)
     {
@@ -491,9 +489,8 @@ TEST_F(StarAndScoreTests, OnThePhoneTheResultsAreReadableAndReachable)
     addFriendScore(3, 1200);
     auto score = std::static_pointer_cast<BasePanel>(open());
     advance(3);
-    auto blitz = m_views->showPopup(FinalScorePanelBlitz::kClassName, nullptr,
-        Value::dictionary({ { "objFound", 9 }, { "totalObjs", 12 },
-            { "progressStatusVO", Value::object("ProgressStatusVO", {}, status(1000, 0, 0, 0)) } }));
+    auto blitz = std::static_pointer_cast<BasePanel>(
+        m_views->show<FinalScorePanelBlitz>({ .found = 9, .total = 12, .progress = status(1000, 0, 0, 0) }));
     for (const auto& [name, panel, box] :
         { std::tuple { "final score", score, "finalScoreBox" }, std::tuple { "blitz", blitz, "blitzResultBox" } }) {
         SCOPED_TRACE(name);

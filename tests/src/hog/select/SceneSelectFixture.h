@@ -108,8 +108,8 @@ protected:
         : ScenePlayFixture(pad)
     {
         RecordedPanel::opened().clear();
-        for (const char* name : { "NotEnoughEnergyPopUp", "NeedMoreCrystalPopup", "TimeCrystalLockedScenePopup",
-                 "NotEnoughGoldSilverPopUp", names::kSocialPopUp })
+        for (const char* name :
+            { "NotEnoughEnergyPopUp", "NeedMoreCrystalPopup", "TimeCrystalLockedScenePopup", names::kSocialPopUp })
             m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPanel>(); });
         for (const char* name : { "UpdateTutorialStageAction", "GetAllFriendsAction", "HOGShopBuyItemDataAction" })
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });

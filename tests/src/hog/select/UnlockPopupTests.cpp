@@ -3,6 +3,7 @@
 #include "hog/play/LockPremiumScenePopUp.h"
 #include "hog/play/LockScenePopUp.h"
 #include "hog/play/NewScenePopUp.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -79,8 +80,12 @@ TEST_F(UnlockPopupTests, GoldShortageKeepsThePopup)
             premium->buyButtonClicked();
             popup = premium;
         }
-        EXPECT_EQ(opened(), (std::vector<std::string> { "NotEnoughGoldSilverPopUp" })) << name;
-        EXPECT_EQ(RecordedPanel::opened()[0].second["type"].asInt(), 1) << name;
+        EXPECT_EQ(opened(), std::vector<std::string> {}) << name;
+        auto shortage = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
+            m_views->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
+        ASSERT_NE(shortage, nullptr) << name;
+        EXPECT_EQ(shortage->type(), NotEnoughGoldSilverPopUp::kGoldType) << name;
+        m_views->closePopup(NotEnoughGoldSilverPopUp::kClassName);
         EXPECT_TRUE(startedNames().empty()) << name;
         EXPECT_NE(m_views->getPopupIfOpen(popup->className()), nullptr) << name;
     }

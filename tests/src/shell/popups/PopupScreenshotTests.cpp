@@ -54,8 +54,8 @@ TEST_F(PopupScreenshotTest, EachStyleOverTheDemoGarden)
         { "shortage-gold.png",
             [] {
                 GenericPopUp::closeGenericPopup();
-                ViewManager::sharedInstance()->showPopup(
-                    NotEnoughGoldSilverPopUp::kClassName, nullptr, Value::dictionary({ { "type", 1 } }));
+                ViewManager::sharedInstance()->show<NotEnoughGoldSilverPopUp>(
+                    { .type = NotEnoughGoldSilverPopUp::kGoldType });
             } },
         // Last: nothing can take a fatal popup's place.
         { "style0-small-connection.png",

@@ -17,7 +17,7 @@ namespace {
 
 struct ShortageCase {
     const char* label;
-    Value data;
+    NotEnoughGoldSilverPopUp::Args args;
     int type;
     const char* header;
     const char* description;
@@ -32,12 +32,10 @@ void PrintTo(const ShortageCase& c, std::ostream* os)
 
 class ShortagePopup : public PopupFixture, public ::testing::WithParamInterface<ShortageCase> { };
 
-// The currency's own texts always win over the caller's header and description.
 TEST_P(ShortagePopup, ShowsTheWordingAndPictureOfItsCurrency)
 {
     const ShortageCase& c = GetParam();
-    auto popup = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
-        manager->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr, c.data));
+    auto popup = manager->show<NotEnoughGoldSilverPopUp>(c.args);
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->type(), c.type);
     EXPECT_EQ(popup->headerText->text(), c.header);
@@ -49,14 +47,14 @@ TEST_P(ShortagePopup, ShowsTheWordingAndPictureOfItsCurrency)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ShortagePopup,
-    ::testing::Values(ShortageCase { "Gold", Value::dictionary({ { "type", 1 }, { "headerText", "别的标题" } }), 1,
-                          "NotEnoughGoldSilverPopUp.a1", "NotEnoughGoldSilverPopUp.a2", "NotEnoughGoldSilverPopUp.a3",
-                          "img_goldBars.png" },
-        ShortageCase { "Silver", Value::dictionary({ { "type", 4 }, { "descriptionText", "别的说明" } }), 4,
-            "NotEnoughGoldSilverPopUp.a5", "NotEnoughGoldSilverPopUp.a6", "NotEnoughGoldSilverPopUp.a4", "coins.png" },
-        ShortageCase { "NoType", Value::dictionary(), 1, "NotEnoughGoldSilverPopUp.a1", "NotEnoughGoldSilverPopUp.a2",
+    ::testing::Values(
+        ShortageCase { "Gold", { .type = NotEnoughGoldSilverPopUp::kGoldType }, 1, "NotEnoughGoldSilverPopUp.a1",
+            "NotEnoughGoldSilverPopUp.a2", "NotEnoughGoldSilverPopUp.a3", "img_goldBars.png" },
+        ShortageCase { "Silver", { .type = NotEnoughGoldSilverPopUp::kSilverType }, 4, "NotEnoughGoldSilverPopUp.a5",
+            "NotEnoughGoldSilverPopUp.a6", "NotEnoughGoldSilverPopUp.a4", "coins.png" },
+        ShortageCase { "NoType", {}, 1, "NotEnoughGoldSilverPopUp.a1", "NotEnoughGoldSilverPopUp.a2",
             "NotEnoughGoldSilverPopUp.a3", "img_goldBars.png" },
-        ShortageCase { "NoData", Value(), 0, "NotEnoughGoldSilverPopUp.a5", "NotEnoughGoldSilverPopUp.a6",
+        ShortageCase { "AnyOtherType", { .type = 0 }, 0, "NotEnoughGoldSilverPopUp.a5", "NotEnoughGoldSilverPopUp.a6",
             "NotEnoughGoldSilverPopUp.a4", "coins.png" }),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -65,7 +63,7 @@ using ShortageTest = PopupFixture;
 TEST_F(ShortageTest, GetMoreOpensTheStoreOnTheCurrencyAndCloses)
 {
     manager->registerPopupClass(names::kMonetizationView, [] { return std::make_shared<ProbePanel>(); });
-    manager->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr, Value::dictionary({ { "type", 4 } }));
+    manager->show<NotEnoughGoldSilverPopUp>({ .type = NotEnoughGoldSilverPopUp::kSilverType });
     auto popup = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
         manager->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
     popup->getMoreButton->sendActionsForControlEvents(ControlEventTouchUpInside);

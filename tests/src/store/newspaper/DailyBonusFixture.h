@@ -87,8 +87,7 @@ protected:
         ProgramSettings::setIsPadDevice(true);
         ProgramSettings::setLanguageFolder("zh_cn/");
         m_views = std::make_shared<ViewManager>();
-        for (const char* name :
-            { "NotEnoughGoldSilverPopUp", "SentToInventory", "LockPremiumScenePopUp", "SocialPopUp" })
+        for (const char* name : { "SentToInventory", "LockPremiumScenePopUp", "SocialPopUp" })
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<NoteTakingPanel>(opened, name); });
         m_views->registerPopupClass(
             GenericPopUp::kClassName, [this] { return std::make_shared<NotedGenericPopUp>(opened); });

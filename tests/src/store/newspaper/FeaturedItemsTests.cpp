@@ -3,6 +3,7 @@
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/MissionVO.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "store/FeatureItemsController.h"
 #include "store/FeatureTile.h"
 #include "store/FeaturedItemVO.h"
@@ -204,9 +205,11 @@ TEST_F(FeaturedItemsTests, PurchasesCheckThePurseAndSendTheShopCall)
         auto call = heldCall(HOGShopBuyItemDataAction::kCommand);
         if (c.shortageType) {
             EXPECT_EQ(heldCount(HOGShopBuyItemDataAction::kCommand), sent);
-            const Value* shortage = lastOpened("NotEnoughGoldSilverPopUp");
+            auto shortage = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
+                m_views->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
             ASSERT_NE(shortage, nullptr);
-            EXPECT_EQ((*shortage)["type"], Value(c.shortageType));
+            EXPECT_EQ(shortage->type(), c.shortageType);
+            m_views->closePopup(NotEnoughGoldSilverPopUp::kClassName);
             EXPECT_EQ(popupLayerView(FeatureTile::kOverlayTag), nullptr);
         } else {
             ASSERT_EQ(heldCount(HOGShopBuyItemDataAction::kCommand), sent + 1);

@@ -5,6 +5,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "shell/IMainViewController.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "store/AdChapterView.h"
 #include "store/ChapterUnlockedPopup.h"
 #include "ui/Button.h"
@@ -191,9 +192,11 @@ TEST_F(ChapterOfferTests, BuyingChecksCrystalsOrGoldFirst)
                 EXPECT_NE(m_views->getPopupIfOpen(c.popup), nullptr);
                 m_views->getPopupIfOpen(c.popup)->close();
             } else {
-                ASSERT_EQ(RecordedPanel::opened().size(), 1u);
-                EXPECT_EQ(RecordedPanel::opened()[0].first, c.popup);
-                EXPECT_EQ(RecordedPanel::opened()[0].second["type"].asInt(), 1);
+                EXPECT_TRUE(RecordedPanel::opened().empty());
+                auto shortage = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(m_views->getPopupIfOpen(c.popup));
+                ASSERT_NE(shortage, nullptr);
+                EXPECT_EQ(shortage->type(), NotEnoughGoldSilverPopUp::kGoldType);
+                shortage->close();
             }
             continue;
         }

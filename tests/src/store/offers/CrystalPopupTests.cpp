@@ -1,6 +1,7 @@
 #include "OffersFixture.h"
 
 #include "server/vo/MissionVO.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "store/NeedMoreCrystalPopup.h"
 #include "store/OfferSupport.h"
 #include "store/TimeCrystalExpiredPopup.h"
@@ -111,10 +112,12 @@ TEST_F(CrystalPopupTests, ATierIsBoughtWithGoldWhateverItsIcon)
         popup->sendTCBuyCall(0);
         if (!c.sent) {
             EXPECT_TRUE(shopCalls().empty());
-            ASSERT_EQ(RecordedPanel::opened().size(), 1u);
-            EXPECT_EQ(RecordedPanel::opened()[0].first, "NotEnoughGoldSilverPopUp");
-            EXPECT_EQ(RecordedPanel::opened()[0].second["type"].asInt(), 1);
-            EXPECT_EQ(RecordedPanel::opened()[0].second["headerText"].asString(), "crowns_title");
+            EXPECT_TRUE(RecordedPanel::opened().empty());
+            auto shortage = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
+                m_views->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
+            ASSERT_NE(shortage, nullptr);
+            EXPECT_EQ(shortage->type(), NotEnoughGoldSilverPopUp::kGoldType);
+            m_views->closePopup(NotEnoughGoldSilverPopUp::kClassName);
             EXPECT_FALSE(overlay(NeedMoreCrystalPopup::kOverlayTag));
         } else {
             ASSERT_EQ(shopCalls().size(), 1u);

@@ -1,14 +1,13 @@
 // Every class name the sources open by (a popup, a panel, an action) is registered in the started
 // game: a forgotten registration would be a button that does nothing. The names are read from
-// src/ as they stand, so a new call with a name registered nowhere fails here, and so does a
-// registration that nothing opens.
+// src/ as they stand, so a new call with a name registered nowhere fails here, and so does an
+// action registered that nothing runs.
 #include "app/GameRoot.h"
 #include "app/GameSession.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
-#include "social/InviteViewController.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +87,6 @@ const std::set<std::pair<std::string, std::string>>& forwards()
         { "src/app/links/GamePopupPresenter.cpp", "className" },
         // The view manager's own queue and deferred popups, named when they were queued.
         { "src/shell/ViewManager.cpp", "className" },
-        { "src/shell/ViewManager.cpp", "next.className" },
         { "src/shell/ViewManager.cpp", "entry[kPopupNameKey].asString()" },
         // A script names the popup it opens.
         { "src/script/steps/SocialSteps.cpp", "words->positional[1]" },
@@ -378,13 +376,8 @@ TEST_F(Registry, EveryClassNameTheSourcesOpenIsRegisteredInTheStartedGameAndNoOt
             EXPECT_TRUE(actions->isRegistered(opened.name))
                 << opened.where << " runs the action " << opened.name << ", registered by no folder";
     }
-    // And the other way: a name registered and opened nowhere is a dead registration.
-    // Popups the script steps open by a name their script gives (force-social popup NAME), which no
-    // source names: each is a script's way to a screen the game opens inside another.
-    const std::set<std::string> openedByScripts { InviteViewPanel::kClassName };
-    for (const std::string& name : views->popupClassNames())
-        EXPECT_TRUE(names[Kind::Popup].count(name) || openedByScripts.count(name))
-            << "the popup " << name << " is registered and opened nowhere";
+    // And the other way: an action registered and run nowhere is a dead registration. (A folder
+    // lists every popup type it has, opened by type or by name, so a popup has no such check.)
     for (const std::string& name : actions->registeredNames())
         EXPECT_TRUE(names[Kind::Action].count(name)) << "the action " << name << " is registered and run nowhere";
     // The scan still finds the game's openers (a scan that found none would pass anything).

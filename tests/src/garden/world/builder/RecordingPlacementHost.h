@@ -22,9 +22,10 @@ public:
         log.push_back("popup " + className);
         popupData = data;
     }
-    std::string uiText(const std::string& key, const std::string& className) const override
+    void showShortage(int type) override
     {
-        return className + "." + key;
+        log.push_back("popup NotEnoughGoldSilverPopUp");
+        popupData = Value::dictionary({ { "type", type } });
     }
     void updateReputationGain() override { log.push_back("reputationGain"); }
     void newSceneUnlockCheck(int reputation, int pending, bool complete) override
