@@ -420,15 +420,15 @@ void GameViewController::requestXPromoOffers()
 {
     auto rules = gameRules();
     if (rules && rules->show_xpromo) {
-        ActionManager::sharedInstance()->executeActionId(kXPromoActionId, XPromoGetOffersAction::kClassName,
-            std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()), Value());
+        ActionManager::sharedInstance()->execute<XPromoGetOffersAction>(
+            kXPromoActionId, std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()));
     }
 }
 
 void GameViewController::updateUserInfo()
 {
-    ActionManager::sharedInstance()->executeActionId(kUserInfoActionId, UserInfoAction::kClassName,
-        std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()), Value());
+    ActionManager::sharedInstance()->execute<UserInfoAction>(
+        kUserInfoActionId, std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()));
 }
 
 void GameViewController::startGame()

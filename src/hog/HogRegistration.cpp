@@ -6,15 +6,11 @@
 #include "hog/play/FinalScorePanelController.h"
 #include "hog/play/HintJamPopup.h"
 #include "hog/play/HintJamVO.h"
-#include "hog/play/HogSceneUpdateHintUsedAction.h"
 #include "hog/play/LockPremiumScenePopUp.h"
 #include "hog/play/LockScenePopUp.h"
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/NewScenePopUp.h"
 #include "hog/play/ProgressStatusVO.h"
-#include "hog/play/ScenePlayCalls.h"
-#include "hog/play/SceneProgressAction.h"
-#include "hog/play/SceneProgressBlitzAction.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "hog/play/TakeItEasyPopup.h"
 #include "hog/scene/CompleteAllConstructionPopup.h"
@@ -49,14 +45,10 @@ void registerScenePlayRecords(RecordRegistry& registry)
 
 void registerHogActions(ActionManager& manager)
 {
+    // The scene's loads, handed the scene's record as the selection reads it from the server; the
+    // play's other calls start their classes.
     manager.registerAction<HOGLoadSceneDataAction>(HOGLoadSceneDataAction::kClassName);
     manager.registerAction<HOGLoadSceneAssetAction>(HOGLoadSceneAssetAction::kClassName);
-    manager.registerAction<HOGStartSceneAction>(HOGStartSceneAction::kClassName);
-    manager.registerAction<GetMissionScoreAction>(GetMissionScoreAction::kClassName);
-    manager.registerAction<AbortSceneAction>(AbortSceneAction::kClassName);
-    manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
-    manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
-    manager.registerAction<HogSceneUpdateHintUsedAction>(HogSceneUpdateHintUsedAction::kClassName);
 }
 
 void registerHogPopups(ViewManager& manager)

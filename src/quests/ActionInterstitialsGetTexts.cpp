@@ -31,6 +31,14 @@ ActionInterstitialsGetTexts::ActionInterstitialsGetTexts()
 {
 }
 
+ActionInterstitialsGetTexts::ActionInterstitialsGetTexts(const Args& args)
+    : ActionInterstitialsGetTexts()
+{
+    m_actionParameter
+        = Value::dictionary({ { "questActionName", args.questActionName }, { "interstitialTypeName", args.kind },
+            { "questId", args.questId }, { "actionSortOrder", args.actionSortOrder } });
+}
+
 ActionInterstitialsGetTexts::~ActionInterstitialsGetTexts()
 {
     // The stream manager holds the two callbacks by address: they must not outlive this.

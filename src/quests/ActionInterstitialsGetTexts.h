@@ -24,7 +24,15 @@ class ActionInterstitialsGetTexts : public Action {
 public:
     static constexpr const char* kClassName = "ActionInterstitialsGetTexts";
 
+    // Which dialogue: the quest's action, before or after its scene ("kind"), and where it stands.
+    struct Args {
+        std::string questActionName;
+        std::string kind;
+        std::string questId;
+        std::string actionSortOrder;
+    };
     ActionInterstitialsGetTexts();
+    explicit ActionInterstitialsGetTexts(const Args& args);
     ~ActionInterstitialsGetTexts() override;
 
     void execute() override;

@@ -45,10 +45,8 @@ void ActionObject::loadText(const std::string& questName, int sortOrder)
 
 void ActionObject::startDialogueLoad(int actionId, const char* kind)
 {
-    ServerSession::of(m_server).actions()->executeActionId(actionId, ActionInterstitialsGetTexts::kClassName,
-        weak_from_this(),
-        Value::dictionary({ { "questActionName", Value(questActionName) }, { "interstitialTypeName", Value(kind) },
-            { "questId", Value(questId) }, { "actionSortOrder", Value(actionSortOrder) } }));
+    ServerSession::of(m_server).actions()->execute<ActionInterstitialsGetTexts>(actionId, weak_from_this(),
+        { .questActionName = questActionName, .kind = kind, .questId = questId, .actionSortOrder = actionSortOrder });
 }
 
 void ActionObject::executionCompletedWithActionId(int actionId, const Value&)

@@ -1,7 +1,6 @@
 #include "quests/QuestRegistration.h"
 
 #include "amf/RecordRegistry.h"
-#include "quests/ActionInterstitialsGetTexts.h"
 #include "quests/ActionVO.h"
 #include "quests/BlitzGameHelpPopUp.h"
 #include "quests/GardenNamePopup.h"
@@ -44,7 +43,6 @@ void registerQuestActions(ActionManager& manager)
     manager.registerAction(QuestManager::kMockAction, [] {
         return std::make_shared<C>(C::kMockCommand, std::vector<std::string> { "questName", "status" }, true);
     });
-    manager.registerAction<ActionInterstitialsGetTexts>(ActionInterstitialsGetTexts::kClassName);
     manager.registerAction<UpdateTutorialStageAction>(UpdateTutorialStageAction::kClassName);
 }
 

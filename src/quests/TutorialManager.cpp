@@ -175,8 +175,7 @@ void TutorialManager::showNext(int step)
 void TutorialManager::saveStage(const char* stage)
 {
     m_savedStages.emplace_back(stage);
-    ServerSession::of(m_server).actions()->executeActionId(kStageActionId, UpdateTutorialStageAction::kClassName, {},
-        Value::dictionary({ { UpdateTutorialStageAction::kStageKey, stage } }));
+    ServerSession::of(m_server).actions()->execute<UpdateTutorialStageAction>(kStageActionId, {}, { .stage = stage });
 }
 
 // ---- Show

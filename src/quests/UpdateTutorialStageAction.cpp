@@ -7,6 +7,11 @@
 
 namespace tessaly {
 
+UpdateTutorialStageAction::UpdateTutorialStageAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kStageKey, args.stage } });
+}
+
 void UpdateTutorialStageAction::execute()
 {
     auto user = server().user();

@@ -4,6 +4,8 @@
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
+#include <string>
+
 namespace tessaly {
 
 // "user.updateTutorialStage" [user id, stage]: saves how far the player has come in the tutorial
@@ -14,6 +16,12 @@ public:
     static constexpr const char* kClassName = names::kUpdateTutorialStageAction;
     static constexpr const char* kCommand = commandName(ServerCommand::UserUpdateTutorialStage);
     static constexpr const char* kStageKey = "stage";
+
+    struct Args {
+        std::string stage;
+    };
+    UpdateTutorialStageAction() = default;
+    explicit UpdateTutorialStageAction(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

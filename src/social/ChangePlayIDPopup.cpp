@@ -92,9 +92,8 @@ void ChangePlayIDPopup::submitButtonClicked()
         return;
     }
     auto self = std::dynamic_pointer_cast<ChangePlayIDPopup>(shared_from_this());
-    server().actions()->executeActionId(kChangePlayIdActionId, ChangePlayIDAction::kClassName,
-        std::weak_ptr<ActionManagerDelegate>(self),
-        Value::dictionary({ { ChangePlayIDAction::kNewPlayIdKey, playId } }));
+    server().actions()->execute<ChangePlayIDAction>(
+        kChangePlayIdActionId, std::weak_ptr<ActionManagerDelegate>(self), { .newPlayId = playId });
     newPlayIDTextField->resignFirstResponder(true);
     setButtonsEnabled(false);
 }

@@ -299,10 +299,9 @@ void FacebookInviteController::facebookLoginComplete(const Notification& notific
         operationKey = KIV::sharedInstance().getFriendsFromProviders(KIV::kFacebook, 1, "");
         return;
     }
-    server().actions()->executeActionId(kAppFriendsActionId, GetAppFriendsAction::kClassName, self(),
-        Value::dictionary({ { GetAppFriendsAction::kIdArraysKey,
-            Value::dictionary({ { SocialManager::getProviderString(KIV::kFacebook),
-                Value::array({ Value(currentUser->userID) }) } }) } }));
+    server().actions()->execute<GetAppFriendsAction>(kAppFriendsActionId, self(),
+        { .idArrays = Value::dictionary({ { SocialManager::getProviderString(KIV::kFacebook),
+              Value::array({ Value(currentUser->userID) }) } }) });
 }
 
 void FacebookInviteController::executionCompletedWithActionId(int actionId, const Value& object)

@@ -95,9 +95,8 @@ void FirstFacebookLoginPopUp::continueButtonClicked()
     invite::track({ "first_facebook_login", "load", true, std::nullopt, true });
     const std::string facebookId = m_user ? m_user->userID : std::string();
     if (m_type == kBindType) {
-        server().actions()->executeActionId(kBindActionId, ChangeNetworkAction::kClassName, m_delegate,
-            Value::dictionary({ { ChangeNetworkAction::kNetworkIdKey, facebookId },
-                { ChangeNetworkAction::kNetworkTypeKey, SocialManager::getProviderString(KIV::kFacebook) } }));
+        server().actions()->execute<ChangeNetworkAction>(kBindActionId, m_delegate,
+            { .networkId = facebookId, .networkType = SocialManager::getProviderString(KIV::kFacebook) });
         close();
         return;
     }

@@ -219,9 +219,9 @@ void FreeInviteViewController::sendPlayIDInvite()
 {
     if (playIDInputTextField->text().empty())
         return;
-    server().actions()->executeActionId(kPlayIdInviteActionId, SocialRequestSendWithPlayID::kClassName,
+    server().actions()->execute<SocialRequestSendWithPlayID>(kPlayIdInviteActionId,
         std::weak_ptr<ActionManagerDelegate>(std::static_pointer_cast<FreeInviteViewController>(shared_from_this())),
-        Value::dictionary({ { SocialRequestSendWithPlayID::kPlayIdKey, playIDInputTextField->text() } }));
+        { .playId = playIDInputTextField->text() });
     addPlayIDButton->setEnabled(false);
     playIDInputTextField->setText("");
     playIDInputTextField->resignFirstResponder(true);

@@ -102,9 +102,8 @@ void GameCenterInviteController::addNetworkAccounts()
         = std::static_pointer_cast<GameCenterInviteController>(BaseGridView::shared_from_this());
     for (const auto& user : KIV::sharedInstance().getCurrentUsersForProviders(KIV::kGameCenter))
         if (user && (user->associatedProvider & KIV::kGameCenter))
-            server().actions()->executeActionId(kAddNetworkActionId, AddNetworkAction::kClassName, self,
-                Value::dictionary({ { AddNetworkAction::kNetworkIdKey, user->userID },
-                    { AddNetworkAction::kNetworkTypeKey, network().networkType } }));
+            server().actions()->execute<AddNetworkAction>(
+                kAddNetworkActionId, self, { .networkId = user->userID, .networkType = network().networkType });
 }
 
 void GameCenterInviteController::gameCenterLogoutComplete(const Notification& notification)
@@ -182,9 +181,8 @@ void GameCenterInviteController::inviteSendToUsers(const Notification& notificat
         }
         std::weak_ptr<ActionManagerDelegate> self
             = std::static_pointer_cast<GameCenterInviteController>(BaseGridView::shared_from_this());
-        server().actions()->executeActionId(kRequestSendActionId, SocialRequestSend::kClassName, self,
-            Value::dictionary({ { SocialRequestSend::kIdsKey, std::move(ids) },
-                { SocialRequestSend::kTypeIdsKey, std::move(byType) } }));
+        server().actions()->execute<SocialRequestSend>(
+            kRequestSendActionId, self, { .ids = std::move(ids), .typeIds = std::move(byType) });
     }
     tableView()->reloadData();
     manager->numSelectedGCInvitingUsers = 0;

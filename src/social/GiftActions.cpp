@@ -19,6 +19,12 @@ bool GetAllGiftsAction::serviceCallFailure(const Value& reply)
     return false;
 }
 
+SendGiftAction::SendGiftAction(Args args)
+{
+    m_actionParameter
+        = Value::dictionary({ { kNeighbours, std::move(args.neighbours) }, { kGift, std::move(args.gift) } });
+}
+
 void SendGiftAction::execute()
 {
     TRACE_LINE(kTraceInfo, "SendGiftActionAction ... execute");

@@ -26,6 +26,14 @@ public:
     static constexpr const char* kNeighbours = names::kNeighborIdsKey;
     static constexpr const char* kGift = "giftVO";
 
+    // The neighbours' user ids and the gift, wrapped as it travels.
+    struct Args {
+        Value neighbours;
+        Value gift;
+    };
+    SendGiftAction() = default;
+    explicit SendGiftAction(Args args);
+
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;

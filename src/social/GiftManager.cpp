@@ -80,8 +80,7 @@ void GiftManager::getAllGifts()
 void GiftManager::loadCatalogue()
 {
     TRACE_SCOPE(kTraceInfo, "retry={}", m_catalogueMissing);
-    ServerSession::of(m_server).actions()->executeActionId(
-        kGetAllGiftsActionId, GetAllGiftsAction::kClassName, weak_from_this(), Value());
+    ServerSession::of(m_server).actions()->execute<GetAllGiftsAction>(kGetAllGiftsActionId, weak_from_this());
 }
 
 void GiftManager::endStartupLoad()

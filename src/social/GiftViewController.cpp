@@ -99,12 +99,9 @@ void GiftViewController::sendGiftButtonTouched()
     auto gift = availableGiftsView ? availableGiftsView->getSelectedGift() : nullptr;
     if (!gift || !allNeighborsView)
         return;
-    Value parameters
-        = Value::dictionary({ { SendGiftAction::kNeighbours, userIdList(allNeighborsView->getSelectedArray()) },
-            { SendGiftAction::kGift, gift->wrapped() } });
     m_sendAnswered = false;
-    ViewManager::serverOf(m_views).actions()->executeActionId(
-        kSendActionId, SendGiftAction::kClassName, delegateSelf(), std::move(parameters));
+    ViewManager::serverOf(m_views).actions()->execute<SendGiftAction>(kSendActionId, delegateSelf(),
+        { .neighbours = userIdList(allNeighborsView->getSelectedArray()), .gift = gift->wrapped() });
     TRACE_LINE(kTraceInfo, "Gift send send");
     sendGiftButton->setEnabled(false);
     // The answer may already have come: cover the tab only while the send is out.

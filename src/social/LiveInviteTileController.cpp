@@ -280,10 +280,8 @@ void LiveInviteTileController::inviteSendToUsers(const Notification& notificatio
         sendInviteKIVUser->invited = true;
         manager->setUserInviteData(*sendInviteKIVUser);
         if (provider == KIV::kAddressBook)
-            ServerSession::of(m_server).actions()->executeActionId(kRewardActionId, CollectRewardAction::kClassName,
-                std::weak_ptr<ActionManagerDelegate>(shared_from_this()),
-                Value::dictionary({ { CollectRewardAction::kEventKey, kContactRewardEvent },
-                    { CollectRewardAction::kValueKey, 1 } }));
+            ServerSession::of(m_server).actions()->execute<CollectRewardAction>(kRewardActionId,
+                std::weak_ptr<ActionManagerDelegate>(shared_from_this()), { .event = kContactRewardEvent, .value = 1 });
         TRACE_LINE(kTraceInfo, "live tile invitation of {} sent", sendInviteKIVUser->userID);
         return;
     }

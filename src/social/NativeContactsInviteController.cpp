@@ -213,11 +213,10 @@ void NativeContactsInviteController::inviteSendToUsers(const Notification& notif
             manager->setUserInviteData(*person->user);
             ++invited;
         }
-        server().actions()->executeActionId(kRewardActionId, CollectRewardAction::kClassName,
+        server().actions()->execute<CollectRewardAction>(kRewardActionId,
             std::weak_ptr<ActionManagerDelegate>(
                 std::static_pointer_cast<NativeContactsInviteController>(shared_from_this())),
-            Value::dictionary(
-                { { CollectRewardAction::kEventKey, kRewardEvent }, { CollectRewardAction::kValueKey, invited } }));
+            { .event = kRewardEvent, .value = invited });
     } else if (code != kComposerCancelled) {
         TRACE_LINE(kTraceWarn, "the invitation e-mail was not sent: code {}", code);
     }

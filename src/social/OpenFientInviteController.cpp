@@ -72,9 +72,8 @@ void OpenFientInviteController::addNetworkAccounts()
         return;
     std::weak_ptr<ActionManagerDelegate> self
         = std::static_pointer_cast<OpenFientInviteController>(BaseGridView::shared_from_this());
-    server().actions()->executeActionId(kAddNetworkActionId, AddNetworkAction::kClassName, self,
-        Value::dictionary({ { AddNetworkAction::kNetworkIdKey, currentUser->userID },
-            { AddNetworkAction::kNetworkTypeKey, network().networkType } }));
+    server().actions()->execute<AddNetworkAction>(
+        kAddNetworkActionId, self, { .networkId = currentUser->userID, .networkType = network().networkType });
 }
 
 void OpenFientInviteController::logoutComplete(const Notification& notification)

@@ -41,6 +41,11 @@ void storeSimpleUserOf(ServerSession& server, const Value& reply)
         player->setSimpleUserVO(*record);
 }
 
+GetAppFriendsAction::GetAppFriendsAction(Args args)
+{
+    m_actionParameter = Value::dictionary({ { kIdArraysKey, std::move(args.idArrays) } });
+}
+
 void GetAppFriendsAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
@@ -65,6 +70,12 @@ void AppFriendsOnSecondaryAction::execute()
     sendServiceCall(kCommand, Value::array({ m_actionParameter[kIdsKey], Value("facebook") }));
 }
 
+SocialRequestSend::SocialRequestSend(Args args)
+{
+    m_actionParameter
+        = Value::dictionary({ { kIdsKey, std::move(args.ids) }, { kTypeIdsKey, std::move(args.typeIds) } });
+}
+
 void SocialRequestSend::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
@@ -85,6 +96,11 @@ bool SocialRequestSend::serviceCallFailure(const Value& reply)
     return false;
 }
 
+SocialRequestSendWithPlayID::SocialRequestSendWithPlayID(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kPlayIdKey, args.playId } });
+}
+
 void SocialRequestSendWithPlayID::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
@@ -99,6 +115,11 @@ void SocialRequestSendWithPlayID::serviceCallSuccess(const Value& reply)
 bool SocialRequestSendWithPlayID::serviceCallFailure(const Value& reply)
 {
     return fail(withPlayId(reply, m_actionParameter[kPlayIdKey]));
+}
+
+RequestsGetAction::RequestsGetAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kTypeKey, wireText(args.filter) } });
 }
 
 void RequestsGetAction::execute()
@@ -202,6 +223,11 @@ bool MuseumLoadAction::serviceCallFailure(const Value& reply)
     return false;
 }
 
+ChangePlayIDAction::ChangePlayIDAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kNewPlayIdKey, args.newPlayId } });
+}
+
 void ChangePlayIDAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
@@ -212,6 +238,11 @@ bool ChangePlayIDAction::serviceCallFailure(const Value& reply)
 {
     fail(reply);
     return false;
+}
+
+ChangeNetworkAction::ChangeNetworkAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kNetworkIdKey, args.networkId }, { kNetworkTypeKey, args.networkType } });
 }
 
 void ChangeNetworkAction::execute()
@@ -231,6 +262,11 @@ bool ChangeNetworkAction::serviceCallFailure(const Value& reply)
     // The caller tells a refusal from a binding by the reply's error record.
     success(reply);
     return true;
+}
+
+CollectRewardAction::CollectRewardAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kEventKey, args.event }, { kValueKey, args.value } });
 }
 
 void CollectRewardAction::execute()
@@ -258,6 +294,11 @@ bool CollectRewardAction::serviceCallFailure(const Value& reply)
 {
     fail(reply);
     return false;
+}
+
+AddNetworkAction::AddNetworkAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kNetworkIdKey, args.networkId }, { kNetworkTypeKey, args.networkType } });
 }
 
 void AddNetworkAction::execute()

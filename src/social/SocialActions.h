@@ -4,6 +4,8 @@
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
+#include <string>
+
 namespace tessaly {
 
 class ServerSession;
@@ -20,6 +22,13 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::UserGetAppFriends);
     static constexpr const char* kIdArraysKey = "sn_type_to_id_arrays";
 
+    // The player's ids by network type.
+    struct Args {
+        Value idArrays;
+    };
+    GetAppFriendsAction() = default;
+    explicit GetAppFriendsAction(Args args);
+
     void execute() override;
     bool serviceCallFailure(const Value& reply) override;
 };
@@ -34,6 +43,14 @@ public:
     static constexpr const char* kIdsKey = "ids";
     static constexpr const char* kTypeIdsKey = "sn_type_ids";
     static constexpr const char* kTypeKey = "sn_type";
+
+    // The ids already playing and, by network type, the ids to invite.
+    struct Args {
+        Value ids;
+        Value typeIds;
+    };
+    SocialRequestSend() = default;
+    explicit SocialRequestSend(Args args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
@@ -71,6 +88,12 @@ public:
     static constexpr const char* kPlayIdKey = "playId";
     static constexpr const char* kReplyPlayIdKey = "playid";
 
+    struct Args {
+        std::string playId;
+    };
+    SocialRequestSendWithPlayID() = default;
+    explicit SocialRequestSendWithPlayID(const Args& args);
+
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;
@@ -84,6 +107,12 @@ public:
     static constexpr const char* kClassName = names::kRequestsGetAction;
     static constexpr const char* kCommand = commandName(ServerCommand::RequestsGet);
     static constexpr const char* kTypeKey = "type";
+
+    struct Args {
+        RequestsFilter filter = RequestsFilter::Every;
+    };
+    RequestsGetAction() = default;
+    explicit RequestsGetAction(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
@@ -149,6 +178,12 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::UserSetPlayID);
     static constexpr const char* kNewPlayIdKey = "newPlayID";
 
+    struct Args {
+        std::string newPlayId;
+    };
+    ChangePlayIDAction() = default;
+    explicit ChangePlayIDAction(const Args& args);
+
     void execute() override;
     bool serviceCallFailure(const Value& reply) override;
 };
@@ -162,6 +197,13 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::UserSetNetwork);
     static constexpr const char* kNetworkIdKey = "SET_NETWORK_ID";
     static constexpr const char* kNetworkTypeKey = "SET_NETWORK_TYPE";
+
+    struct Args {
+        std::string networkId;
+        std::string networkType;
+    };
+    ChangeNetworkAction() = default;
+    explicit ChangeNetworkAction(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
@@ -194,6 +236,14 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::UserCollectReward);
     static constexpr const char* kEventKey = "SET_EVENT_ID";
     static constexpr const char* kValueKey = "SET_PARAM_TYPE";
+
+    // The rewarded event and its figure (the invitations it counts).
+    struct Args {
+        int event = 0;
+        int value = 0;
+    };
+    CollectRewardAction() = default;
+    explicit CollectRewardAction(const Args& args);
     static constexpr int kInviteEvent = 1;
     static constexpr int kGameEvent = 9;
 
@@ -212,6 +262,13 @@ public:
     // The parameters of a network change.
     static constexpr const char* kNetworkIdKey = ChangeNetworkAction::kNetworkIdKey;
     static constexpr const char* kNetworkTypeKey = ChangeNetworkAction::kNetworkTypeKey;
+
+    struct Args {
+        std::string networkId;
+        std::string networkType;
+    };
+    AddNetworkAction() = default;
+    explicit AddNetworkAction(const Args& args);
     // The invite screens' action id after a login on their network.
     static constexpr int kActionId = 1002;
 

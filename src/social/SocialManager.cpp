@@ -371,8 +371,7 @@ void SocialManager::sendBulkGetAppFriendsRequest()
         idArrays.set(*type, ids);
         pool->setAppFriendXPForSocialKey(*key, kAppFriendAsked);
     }
-    runAction(kAppFriendsId, GetAppFriendsAction::kClassName,
-        Value::dictionary({ { GetAppFriendsAction::kIdArraysKey, idArrays } }));
+    server().actions()->execute<GetAppFriendsAction>(kAppFriendsId, weak_from_this(), { .idArrays = idArrays });
 }
 
 void SocialManager::parseGetAllFriends(const Value& reply)

@@ -173,8 +173,7 @@ void SocialManager::sendBulkInviteRequests()
     // Kept until the server answers, so a failed batch goes out again with the next one.
     m_requestsInFlight.insert(m_requestsInFlight.end(), m_requestList.begin(), m_requestList.end());
     m_requestList.clear();
-    server().actions()->executeActionId(kBulkInviteId, SocialRequestSend::kClassName, weak_from_this(),
-        Value::dictionary({ { SocialRequestSend::kIdsKey, ids }, { SocialRequestSend::kTypeIdsKey, typeIds } }));
+    server().actions()->execute<SocialRequestSend>(kBulkInviteId, weak_from_this(), { .ids = ids, .typeIds = typeIds });
 }
 
 void SocialManager::bulkInviteAnswered(bool succeeded)
@@ -293,8 +292,7 @@ std::string SocialManager::getProviderString(int providerBit)
 
 void SocialManager::sendInviteRequestwithPlayid(const std::string& playId)
 {
-    runAction(kPlayIdInviteId, SocialRequestSendWithPlayID::kClassName,
-        Value::dictionary({ { SocialRequestSendWithPlayID::kPlayIdKey, playId } }));
+    server().actions()->execute<SocialRequestSendWithPlayID>(kPlayIdInviteId, weak_from_this(), { .playId = playId });
 }
 
 void SocialManager::mapUserRequest(const std::string& facebookUserId)

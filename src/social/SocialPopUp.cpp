@@ -18,6 +18,7 @@
 #include "social/LeaderBoardViewController.h"
 #include "social/MessageViewController.h"
 #include "social/NeighborViewController.h"
+#include "social/SocialActions.h"
 #include "social/SocialManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -215,8 +216,8 @@ void SocialPopUp::setHighlight(int mask)
         TrackerWrapper::sharedInstance().trackPageview(tab.page, false);
         if (tab.bit == kMessagesTab) {
             auto delegate = std::dynamic_pointer_cast<SocialPopUp>(keep);
-            server().actions()->executeActionId(kInboxReloadId, names::kRequestsGetAction, delegate,
-                Value::dictionary({ { "type", names::kRequestsOfEveryType } }));
+            server().actions()->execute<RequestsGetAction>(
+                kInboxReloadId, delegate, { .filter = RequestsFilter::Every });
         }
     }
 }

@@ -14,7 +14,6 @@
 #include "social/FreeInviteTile.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
-#include "social/GiftActions.h"
 #include "social/GiftSentPopup.h"
 #include "social/GiftTileView.h"
 #include "social/GiftVO.h"
@@ -36,11 +35,9 @@ namespace tessaly {
 void registerSocialActions(ActionManager& manager)
 {
     manager.registerAction<GetAllFriendsAction>(GetAllFriendsAction::kClassName);
-    manager.registerAction<GetAppFriendsAction>(GetAppFriendsAction::kClassName);
     manager.registerAction<MapSecondaryUserAction>(MapSecondaryUserAction::kClassName);
     manager.registerAction<AppFriendsOnSecondaryAction>(AppFriendsOnSecondaryAction::kClassName);
     manager.registerAction<SocialRequestSend>(SocialRequestSend::kClassName);
-    manager.registerAction<SocialRequestSendWithPlayID>(SocialRequestSendWithPlayID::kClassName);
     manager.registerAction<RequestsGetAction>(RequestsGetAction::kClassName);
     manager.registerAction<MuseumLoadAction>(MuseumLoadAction::kClassName);
     manager.registerAction<GetAllChallengesAction>(GetAllChallengesAction::kClassName);
@@ -49,12 +46,6 @@ void registerSocialActions(ActionManager& manager)
     manager.registerAction<ChallengeDeclineAction>(ChallengeDeclineAction::kClassName);
     manager.registerAction<SocialRequestAccept>(SocialRequestAccept::kClassName);
     manager.registerAction<SocialRequestIgnore>(SocialRequestIgnore::kClassName);
-    manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
-    manager.registerAction<ChangeNetworkAction>(ChangeNetworkAction::kClassName);
-    manager.registerAction<CollectRewardAction>(CollectRewardAction::kClassName);
-    manager.registerAction<AddNetworkAction>(AddNetworkAction::kClassName);
-    manager.registerAction<GetAllGiftsAction>(GetAllGiftsAction::kClassName);
-    manager.registerAction<SendGiftAction>(SendGiftAction::kClassName);
 }
 
 void registerSocialPopups(ViewManager& manager)

@@ -120,9 +120,8 @@ void VisitFriendsGardenController::likeButtonPressed()
     auto neighbour = friends ? friends->activeFriend() : nullptr;
     std::weak_ptr<ActionManagerDelegate> self
         = std::static_pointer_cast<VisitFriendsGardenController>(shared_from_this());
-    server().actions()->executeActionId(kLikeActionId, UserLikeGardenAction::kClassName, self,
-        Value::dictionary({ { UserLikeGardenAction::kVisitorKey,
-            neighbour && neighbour->userId ? Value(*neighbour->userId) : Value() } }));
+    server().actions()->execute<UserLikeGardenAction>(
+        kLikeActionId, self, { .visitor = neighbour ? neighbour->userId : std::nullopt });
     // The figure from before the like until the server answers with the new one.
     likes->setText(fmt::format("{} {}", likeString(), likeCount));
     likeButton->setHidden(true);

@@ -9,6 +9,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/Utils.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/vo/CrystalStoryVO.h"
@@ -310,9 +311,11 @@ void AdChapterView::buyButtonClicked()
         source = kFeaturedSource;
     }
     S::addOverlay(views, kOverlayTag);
-    ViewManager::serverOf(m_views).actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction", weak_from_this(),
-        Value::dictionary({ { "kind", wireText(PurchaseKind::Chapter) },
-            { "itemId", Value(std::to_string(m_currentStory->stid)) }, { "qty", "1" }, { "source", Value(source) } }));
+    ViewManager::serverOf(m_views).actions()->execute<HOGShopBuyItemDataAction>(kActionId, weak_from_this(),
+        { .kind = PurchaseKind::Chapter,
+            .itemId = std::to_string(m_currentStory->stid),
+            .quantity = "1",
+            .source = source });
 }
 
 void AdChapterView::executionCompletedWithActionId(int actionId, const Value&)

@@ -4,6 +4,11 @@
 
 namespace tessaly {
 
+AppStorePurchaseAction::AppStorePurchaseAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kReceiptParameter, Value(args.receipt) } });
+}
+
 void AppStorePurchaseAction::execute()
 {
     const Value* receipt = m_actionParameter.isKeyed() ? m_actionParameter.find(kReceiptParameter) : nullptr;

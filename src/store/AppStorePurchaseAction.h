@@ -3,6 +3,8 @@
 #include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
+#include <string>
+
 namespace tessaly {
 
 // The credit of a paid purchase: sends "credit.appStorePurchase" [receipt] with the receipt of the
@@ -14,6 +16,11 @@ public:
     static constexpr const char* kClassName = "AppStorePurchaseAction";
     static constexpr const char* kCommand = commandName(ServerCommand::CreditAppStorePurchase);
     static constexpr const char* kReceiptParameter = "recipt";
+
+    struct Args {
+        std::string receipt;
+    };
+    explicit AppStorePurchaseAction(const Args& args);
 
     void execute() override;
     bool serviceCallFailure(const Value& reply) override;

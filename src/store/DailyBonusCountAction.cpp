@@ -9,6 +9,12 @@
 
 namespace tessaly {
 
+DailyBonusCountAction::DailyBonusCountAction(const Args& args)
+{
+    if (args.dayCount)
+        m_actionParameter = Value::dictionary({ { kDayCountKey, Value(*args.dayCount) } });
+}
+
 Value DailyBonusCountAction::argumentsFor(const std::string& userId, const Value& parameters)
 {
     Value arguments = Value::array({ Value(userId) });

@@ -4,6 +4,9 @@
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
+#include <optional>
+#include <string>
+
 namespace tessaly {
 
 // Collects a day of the daily bonus: sends "newspaper.updateDailyBonusCount" [user id, day] (the
@@ -14,6 +17,13 @@ public:
     static constexpr const char* kClassName = names::kDailyBonusCountAction;
     static constexpr const char* kCommand = commandName(ServerCommand::NewspaperUpdateDailyBonusCount);
     static constexpr const char* kDayCountKey = "dayCount";
+
+    // The day to collect; none collects the player's next day.
+    struct Args {
+        std::optional<std::string> dayCount;
+    };
+    DailyBonusCountAction() = default;
+    explicit DailyBonusCountAction(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

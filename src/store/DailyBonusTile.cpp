@@ -101,10 +101,8 @@ void DailyBonusTile::loadDailyBonus(int dayCount)
     if (auto views = m_views.lock(); views && views->popupLayer())
         views->addOverlayViewWithRect(
             { { 0, 0 }, views->popupLayer()->frame().size }, *views->popupLayer(), kOverlayTag);
-    const Value parameters
-        = dayCount == 0 ? Value() : Value::dictionary({ { "dayCount", Value(std::to_string(dayCount)) } });
-    ViewManager::serverOf(m_views).actions()->executeActionId(
-        kActionId, DailyBonusCountAction::kClassName, weak_from_this(), parameters);
+    ViewManager::serverOf(m_views).actions()->execute<DailyBonusCountAction>(kActionId, weak_from_this(),
+        { .dayCount = dayCount == 0 ? std::nullopt : std::optional(std::to_string(dayCount)) });
 }
 
 void DailyBonusTile::playSound(const char* sound) const

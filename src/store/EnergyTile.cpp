@@ -110,12 +110,13 @@ void EnergyTile::buyWithGold()
     if (const auto& play = views->hooks().playSound)
         play(kBuySound);
     setButtonTouches(false);
-    ViewManager::serverOf(m_views).actions()->executeActionId(kGoldPurchaseActionId,
-        HOGShopBuyItemDataAction::kClassName, weak_from_this(),
-        Value::dictionary({ { "qty", Value("1") }, { "source", Value(kSource) },
-            { "kind", Value(wireText(PurchaseKind::Pack)) }, { "itemId", Value(std::to_string(energyCostVO->itemId)) },
-            { "consumeType", Value(wireText(SpendingKind::EnergyCan)) },
-            { "ybl", Value(std::to_string(energyCostVO->cost)) } }));
+    ViewManager::serverOf(m_views).actions()->execute<HOGShopBuyItemDataAction>(kGoldPurchaseActionId, weak_from_this(),
+        { .kind = PurchaseKind::Pack,
+            .itemId = std::to_string(energyCostVO->itemId),
+            .quantity = "1",
+            .source = kSource,
+            .spending = SpendingKind::EnergyCan,
+            .ybl = std::to_string(energyCostVO->cost) });
     if (const auto& layer = views->popupLayer())
         views->addOverlayViewWithRect(layer->frame(), *layer, kBlockingOverlayTag);
     if (auto popup = views->getPopupIfOpen(names::kNotEnoughEnergyPopUp); popup && popup->view())
@@ -144,8 +145,7 @@ void EnergyTile::useCan()
     TRACE_LINE(kTraceInfo, "energy:{},maxEnergy:{}", player->energy(), player->maxEnergy());
     if (player->energy() < player->maxEnergy()) {
         setButtonTouches(false);
-        ViewManager::serverOf(m_views).actions()->executeActionId(
-            kCanActionId, UseEnergyCansAction::kClassName, weak_from_this(), Value());
+        ViewManager::serverOf(m_views).actions()->execute<UseEnergyCansAction>(kCanActionId, weak_from_this());
     } else {
         StorePopups::showUnableToUseEnergyCanPopUp();
     }

@@ -266,13 +266,14 @@ void FeatureTile::buy()
     const std::string itemId = scene ? missionVO->mid.value_or("0") : decorationVO->did.value_or("0");
     const std::string ybl
         = scene ? std::to_string(featureNumber(missionVO->unlock_cost)) : decorationVO->real_cash_cost.value_or("0");
-    ViewManager::serverOf(m_views).actions()->executeActionId(scene ? kSceneActionId : kDecorationActionId,
-        HOGShopBuyItemDataAction::kClassName, weak_from_this(),
-        Value::dictionary({ { "kind", Value(wireText(scene ? PurchaseKind::MissionUnlock : PurchaseKind::Building)) },
-            { "itemId", Value(itemId) }, { "qty", Value("1") },
-            { "source", Value(scene ? kSceneSource : kDecorationSource) },
-            { "consumeType", Value(wireText(scene ? SpendingKind::Scene : SpendingKind::Building)) },
-            { "ybl", Value(ybl) } }));
+    ViewManager::serverOf(m_views).actions()->execute<HOGShopBuyItemDataAction>(
+        scene ? kSceneActionId : kDecorationActionId, weak_from_this(),
+        { .kind = scene ? PurchaseKind::MissionUnlock : PurchaseKind::Building,
+            .itemId = itemId,
+            .quantity = "1",
+            .source = scene ? kSceneSource : kDecorationSource,
+            .spending = scene ? SpendingKind::Scene : SpendingKind::Building,
+            .ybl = ybl });
 }
 
 void FeatureTile::removeOverlay()

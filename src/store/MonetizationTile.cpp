@@ -229,11 +229,13 @@ void MonetizationTile::exchangeButtonTouched()
     if (!player || player->realCash() < gold)
         return;
     NotificationCenter::defaultCenter().post(kShowActivity, this);
-    server.actions()->executeActionId(kExchangeActionId, HOGShopBuyItemDataAction::kClassName, weak_from_this(),
-        Value::dictionary(
-            { { "itemId", Value(std::to_string(10 + optionIndex)) }, { "kind", Value(wireText(PurchaseKind::Pack)) },
-                { "qty", Value("1") }, { "source", Value(kExchangeSource) },
-                { "consumeType", Value(wireText(SpendingKind::Exchange)) }, { "ybl", Value(std::to_string(gold)) } }));
+    server.actions()->execute<HOGShopBuyItemDataAction>(kExchangeActionId, weak_from_this(),
+        { .kind = PurchaseKind::Pack,
+            .itemId = std::to_string(10 + optionIndex),
+            .quantity = "1",
+            .source = kExchangeSource,
+            .spending = SpendingKind::Exchange,
+            .ybl = std::to_string(gold) });
 }
 
 void MonetizationTile::executionCompletedWithActionId(int actionId, const Value&)

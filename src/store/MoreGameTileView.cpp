@@ -143,9 +143,8 @@ void MoreGameTileView::adButtonPressed()
     TRACE_SCOPE(kTraceInfo, "game {}", data.game_id);
     const std::string name = std::to_string(data.game_id);
     TrackerWrapper::sharedInstance().trackGameActionWithContext(kTrackContext, kTrackAction, true, name, true);
-    ServerSession::of(m_server).actions()->executeActionId(kClickActionId, XPromoClickedAction::kClassName,
-        shared_from_this(),
-        Value::dictionary({ { XPromoClickedAction::kGameIdParameter, Value::integer(data.game_id) } }));
+    ServerSession::of(m_server).actions()->execute<XPromoClickedAction>(
+        kClickActionId, shared_from_this(), { .gameId = data.game_id });
     // The game opens outside (the desktop's browser in a window). Where it cannot, the player is
     // told so rather than left tapping a button that does nothing.
     if (data.game_url.empty() || !Application::shared().openURL(data.game_url)) {

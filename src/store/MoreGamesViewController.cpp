@@ -60,7 +60,7 @@ bool MoreGamesViewController::init()
             root->setBackgroundColor(Color::withPattern(pattern));
         ViewManager::setCustomFont(*root);
     }
-    server().actions()->executeActionId(kOffersActionId, XPromoGetOffersAction::kClassName, self, Value());
+    server().actions()->execute<XPromoGetOffersAction>(kOffersActionId, self);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
@@ -136,10 +137,8 @@ void NeedMoreCrystalPopup::sendTCBuyCall(int tier)
         return;
     }
     auto self = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(shared_from_this());
-    server().actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction",
-        std::weak_ptr<ActionManagerDelegate>(self),
-        Value::dictionary({ { "kind", wireText(PurchaseKind::Pack) }, { "itemId", Value(std::to_string(row.itemId)) },
-            { "qty", "1" } }));
+    server().actions()->execute<HOGShopBuyItemDataAction>(kActionId, std::weak_ptr<ActionManagerDelegate>(self),
+        { .kind = PurchaseKind::Pack, .itemId = std::to_string(row.itemId), .quantity = "1" });
     S::addOverlay(viewManager(), kOverlayTag);
 }
 

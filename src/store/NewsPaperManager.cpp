@@ -66,8 +66,8 @@ void NewsPaperManager::sendLoad()
 {
     m_loading = true;
     ++m_loadsSent;
-    ServerSession::of(m_server).actions()->executeActionId(kLoadActionId, GetNewsPaperDataAction::kClassName,
-        std::weak_ptr<ActionManagerDelegate>(shared_from_this()), Value());
+    ServerSession::of(m_server).actions()->execute<GetNewsPaperDataAction>(
+        kLoadActionId, std::weak_ptr<ActionManagerDelegate>(shared_from_this()));
 }
 
 void NewsPaperManager::executionCompletedWithActionId(int actionId, const Value& object)

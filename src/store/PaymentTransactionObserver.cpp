@@ -170,8 +170,8 @@ void PaymentTransactionObserver::sendPendingReceipts()
     TRACE_LINE(kTraceInfo, "crediting transaction={}, receipt length={}",
         maskedTransactionIdentifier(next->transactionIdentifier), next->receipt.size());
     m_inFlight = next->receipt;
-    ServerSession::of(m_server).actions()->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName,
-        weak_from_this(), Value::dictionary({ { AppStorePurchaseAction::kReceiptParameter, Value(next->receipt) } }));
+    ServerSession::of(m_server).actions()->execute<AppStorePurchaseAction>(
+        kCreditActionId, weak_from_this(), { .receipt = next->receipt });
 }
 
 void PaymentTransactionObserver::retryLater()

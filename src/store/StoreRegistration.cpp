@@ -4,12 +4,10 @@
 #include "server/actionInterface/ActionManager.h"
 #include "shell/ViewManager.h"
 #include "store/ABTestDataLoadAction.h"
-#include "store/AppStorePurchaseAction.h"
 #include "store/ChapterUnlockedPopup.h"
 #include "store/DailyBonusCountAction.h"
 #include "store/DailyBonusVO.h"
 #include "store/FeaturedItemVO.h"
-#include "store/GetNewsPaperDataAction.h"
 #include "store/LevelUpPopup.h"
 #include "store/MonetizationView.h"
 #include "store/MoreGamesViewController.h"
@@ -18,8 +16,6 @@
 #include "store/NotEnoughEnergyPopUp.h"
 #include "store/ShareAppPopUp.h"
 #include "store/TimeCrystalLockedScenePopup.h"
-#include "store/UseEnergyCansAction.h"
-#include "store/XPromoGetOffersAction.h"
 
 namespace tessaly {
 
@@ -31,14 +27,10 @@ void registerStoreRecords(RecordRegistry& registry)
 
 void registerStoreActions(ActionManager& manager)
 {
-    manager.registerAction<GetNewsPaperDataAction>(GetNewsPaperDataAction::kClassName);
+    // Only what is started by a name: the scenes' start-up names the first and the settings' cheat
+    // the daily bonus's collect call (neither may include the store). The store's own calls start
+    // their classes.
     manager.registerAction<ABTestDataLoadAction>(ABTestDataLoadAction::kClassName);
-    manager.registerAction<AppStorePurchaseAction>(AppStorePurchaseAction::kClassName);
-    manager.registerAction<UseEnergyCansAction>(UseEnergyCansAction::kClassName);
-    manager.registerAction<XPromoGetOffersAction>(XPromoGetOffersAction::kClassName);
-    manager.registerAction<XPromoClickedAction>(XPromoClickedAction::kClassName);
-
-    // The daily bonus's collect call.
     manager.registerAction<DailyBonusCountAction>(DailyBonusCountAction::kClassName);
 }
 

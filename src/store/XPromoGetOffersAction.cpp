@@ -33,6 +33,11 @@ bool XPromoGetOffersAction::serviceCallFailure(const Value& reply)
     return fail(reply);
 }
 
+XPromoClickedAction::XPromoClickedAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kGameIdParameter, Value::integer(args.gameId) } });
+}
+
 void XPromoClickedAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "");

@@ -3,6 +3,8 @@
 #include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
+#include <cstdint>
+
 namespace tessaly {
 
 // The cross-promotion offers: sends "xpromo.getOffers" without arguments and puts the reply's
@@ -23,6 +25,11 @@ public:
     static constexpr const char* kClassName = "XPromoClickedAction";
     static constexpr const char* kCommand = commandName(ServerCommand::XPromoClick);
     static constexpr const char* kGameIdParameter = "SET_PARAM_TYPE";
+
+    struct Args {
+        std::int64_t gameId = 0;
+    };
+    explicit XPromoClickedAction(const Args& args);
 
     void execute() override;
 };

@@ -17,6 +17,7 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/Utils.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
@@ -428,11 +429,14 @@ void BuildingDrawerTile::buyButtonTapped()
         if (host)
             host->playSound(sounds::kBuySell);
         m_buying = shared_from_this();
-        server().actions()->executeActionId(kExpansionPurchaseId, HOGShopBuyItemDataAction::kClassName,
-            weak_from_this(),
-            Value::dictionary({ { "kind", wireText(PurchaseKind::Building) }, { "itemId", d.did.value_or("") },
-                { "qty", "1" }, { "loc_x", "0" }, { "loc_y", "0" }, { "consumeType", wireText(SpendingKind::Building) },
-                { "ybl", d.real_cash_cost.value_or("0") } }));
+        server().actions()->execute<HOGShopBuyItemDataAction>(kExpansionPurchaseId, weak_from_this(),
+            { .kind = PurchaseKind::Building,
+                .itemId = d.did.value_or(""),
+                .quantity = "1",
+                .locX = "0",
+                .locY = "0",
+                .spending = SpendingKind::Building,
+                .ybl = d.real_cash_cost.value_or("0") });
         return;
     }
     centre.post(

@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "garden/hud/IGardenBarsHost.h"
+#include "garden/hud/SetGardenInfoAction.h"
 #include "quests/EnergyTooltipController.h"
 #include "quests/ReputionTooltipController.h"
 #include "quests/XPTooltipController.h"
@@ -220,10 +221,9 @@ void ISOTopHudController::saveGardenName(const std::string& name)
     if (!actions || !user)
         return;
     m_gardenInfoPending = true;
-    actions->executeActionId(kSetGardenInfoActionId, names::kSetGardenInfoAction,
+    actions->execute<SetGardenInfoAction>(kSetGardenInfoActionId,
         std::static_pointer_cast<ISOTopHudController>(shared_from_this()),
-        Value::dictionary(
-            { { "gardenName", Value(name) }, { "avatarId", Value(std::to_string(user->profile_pic_id())) } }));
+        { .gardenName = name, .avatarId = std::to_string(user->profile_pic_id()) });
 }
 
 void ISOTopHudController::executionCompletedWithActionId(int actionId, const Value&)

@@ -60,6 +60,12 @@ void GetNonPlaceableInventoryAction::serviceCallSuccess(const Value& reply)
     success(reply); // may free this action
 }
 
+UpgradeStageAction::UpgradeStageAction(const Args& args)
+{
+    m_actionParameter
+        = Value::dictionary({ { kMdid, args.mdid }, { kToStage, args.toStage }, { kMoneyCharged, args.moneyCharged } });
+}
+
 void UpgradeStageAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
@@ -75,6 +81,12 @@ void UpgradeStageAction::serviceCallSuccess(const Value& reply)
 {
     applyNonplaceableInventory(server(), reply);
     success(reply); // may free this action
+}
+
+SendMaterialRequestAction::SendMaterialRequestAction(Args args)
+{
+    m_actionParameter
+        = Value::dictionary({ { kGifts, std::move(args.gifts) }, { kNeighbours, std::move(args.neighbours) } });
 }
 
 void SendMaterialRequestAction::execute()

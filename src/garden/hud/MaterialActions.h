@@ -4,6 +4,8 @@
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
+#include <string>
+
 namespace tessaly {
 
 class ServerSession;
@@ -40,6 +42,13 @@ public:
     static constexpr const char* kToStage = "toStage";
     static constexpr const char* kMoneyCharged = "money_charged";
 
+    struct Args {
+        std::string mdid;
+        std::string toStage;
+        std::string moneyCharged;
+    };
+    explicit UpgradeStageAction(const Args& args);
+
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
 };
@@ -51,6 +60,13 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::RequestsAskForMaterial);
     static constexpr const char* kGifts = "materialGiftsVOArray";
     static constexpr const char* kNeighbours = names::kNeighborIdsKey;
+
+    // The two lists as the gift page holds them.
+    struct Args {
+        Value gifts;
+        Value neighbours;
+    };
+    explicit SendMaterialRequestAction(Args args);
 
     void execute() override;
 };

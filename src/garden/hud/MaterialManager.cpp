@@ -65,8 +65,7 @@ void MaterialManager::endStartupLoad()
 void MaterialManager::loadMaterials()
 {
     TRACE_SCOPE(kTraceInfo, "retry={}", m_materialsMissing);
-    server().actions()->executeActionId(
-        kGetMaterialsActionId, GetMaterialsAction::kClassName, weak_from_this(), Value());
+    server().actions()->execute<GetMaterialsAction>(kGetMaterialsActionId, weak_from_this());
 }
 
 bool MaterialManager::showUpgradeBuildingPopUp(
@@ -84,17 +83,14 @@ bool MaterialManager::showUpgradeBuildingPopUp(
     NotificationCenter::defaultCenter().post(ViewManager::kInactivateIsoLayer, this);
     m_currentMuseumDecoration = std::move(building);
     m_currentDecoration = std::move(decoration);
-    server().actions()->executeActionId(
-        kGetInventoryActionId, GetNonPlaceableInventoryAction::kClassName, weak_from_this(), Value());
+    server().actions()->execute<GetNonPlaceableInventoryAction>(kGetInventoryActionId, weak_from_this());
     return true;
 }
 
 void MaterialManager::sendMaterialGifts(const Value& materialDids, const Value& userIds)
 {
-    server().actions()->executeActionId(kSendMaterialRequestActionId, SendMaterialRequestAction::kClassName,
-        weak_from_this(),
-        Value::dictionary({ { SendMaterialRequestAction::kGifts, materialDids },
-            { SendMaterialRequestAction::kNeighbours, userIds } }));
+    server().actions()->execute<SendMaterialRequestAction>(
+        kSendMaterialRequestActionId, weak_from_this(), { .gifts = materialDids, .neighbours = userIds });
 }
 
 void MaterialManager::materialsLoaded(const Value& reply)

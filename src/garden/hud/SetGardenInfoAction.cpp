@@ -30,6 +30,11 @@ std::string errorMessageOf(const Value& reply)
 
 } // namespace
 
+SetGardenInfoAction::SetGardenInfoAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kGardenNameKey, args.gardenName }, { kAvatarIdKey, args.avatarId } });
+}
+
 void SetGardenInfoAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "");

@@ -4,6 +4,8 @@
 #include "server/actionInterface/ServerCallAction.h"
 #include "shell/SharedNames.h"
 
+#include <string>
+
 namespace tessaly {
 
 // "user.setGardenInfo" [gardenName, avatarId] from the parameters of those names. A success sets
@@ -16,6 +18,13 @@ public:
     static constexpr const char* kGardenNameKey = "gardenName";
     static constexpr const char* kAvatarIdKey = "avatarId";
     static constexpr int kSavedTutorialStep = 3;
+
+    struct Args {
+        std::string gardenName;
+        std::string avatarId;
+    };
+    SetGardenInfoAction() = default;
+    explicit SetGardenInfoAction(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

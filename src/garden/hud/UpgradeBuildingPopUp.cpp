@@ -315,18 +315,14 @@ void UpgradeBuildingPopUp::sendUpgradeStage()
     m_previousXP = player ? player->xp() : 0;
     const std::string mdid = std::to_string(currentBuilding->mdid);
     const std::string amount = std::to_string(m_purchaseAmount);
-    Value parameters = Value::dictionary({
-        { UpgradeStageAction::kMdid, mdid },
-        { UpgradeStageAction::kToStage, std::to_string(currentLevel + 1) },
-        { UpgradeStageAction::kMoneyCharged, amount },
-    });
     if (m_purchaseAmount != 0) {
         if (const auto& partner = server().game().partner)
             partner->userConsume(std::string("8"), amount, mdid, std::to_string(player ? player->level() : 0), "0");
     }
     auto self = std::static_pointer_cast<UpgradeBuildingPopUp>(shared_from_this());
-    server().actions()->executeActionId(kUpgradeActionId, UpgradeStageAction::kClassName,
-        std::static_pointer_cast<ActionManagerDelegate>(self), std::move(parameters));
+    server().actions()->execute<UpgradeStageAction>(kUpgradeActionId,
+        std::static_pointer_cast<ActionManagerDelegate>(self),
+        { .mdid = mdid, .toStage = std::to_string(currentLevel + 1), .moneyCharged = amount });
     auto views = viewManager();
     if (views && views->popupLayer())
         views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), kUpgradeOverlayTag);

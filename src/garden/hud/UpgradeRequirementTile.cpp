@@ -192,14 +192,14 @@ void UpgradeRequirementTile::buyOne(bool gold)
     if (views && views->popupLayer())
         views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), kPurchaseOverlayTag);
     const std::string did = m_materialDecoration->did.value_or("0");
-    Value parameters = gold
-        ? Value::dictionary({ { "kind", wireText(PurchaseKind::GoldMaterial) }, { "itemId", did }, { "qty", "1" },
-            { "consumeType", wireText(SpendingKind::Material) },
-            { "ybl", m_materialDecoration->unlock_cost.value_or("0") } })
-        : Value::dictionary({ { "kind", wireText(PurchaseKind::SilverMaterial) }, { "itemId", did }, { "qty", "1" } });
-    server().actions()->executeActionId(gold ? kBuyGoldActionId : kBuySilverActionId,
-        HOGShopBuyItemDataAction::kClassName, std::static_pointer_cast<UpgradeRequirementTile>(shared_from_this()),
-        std::move(parameters));
+    HOGShopBuyItemDataAction::Args purchase { .kind = PurchaseKind::SilverMaterial, .itemId = did, .quantity = "1" };
+    if (gold) {
+        purchase.kind = PurchaseKind::GoldMaterial;
+        purchase.spending = SpendingKind::Material;
+        purchase.ybl = m_materialDecoration->unlock_cost.value_or("0");
+    }
+    server().actions()->execute<HOGShopBuyItemDataAction>(gold ? kBuyGoldActionId : kBuySilverActionId,
+        std::static_pointer_cast<UpgradeRequirementTile>(shared_from_this()), purchase);
 }
 
 void UpgradeRequirementTile::askFriendsButtonPressed()

@@ -22,6 +22,13 @@ public:
     using Placed = std::vector<std::shared_ptr<MuseumDecorationVO>>;
     using Definitions = std::map<std::string, std::vector<std::shared_ptr<DecorationVO>>>;
 
+    struct Args {
+        Placed placed;
+        Definitions definitions;
+    };
+    BuildUserGarden() = default;
+    explicit BuildUserGarden(const Args& args) { m_actionParameter = parametersFor(args.placed, args.definitions); }
+
     void execute() override;
 
     // The action's parameters: the records travel inside typed values.

@@ -218,13 +218,9 @@ void BuildingGamePlayController::sendFinish(bool bought)
     auto r = record();
     if (!r)
         return;
-    Value parameters = Value::dictionary({
-        { MuseumUpgradeDecoration::kMdidsKey, Value::array({ Value(std::to_string(r->mdid)) }) },
-        { MuseumUpgradeDecoration::kBoolKey, Value(bought) },
-    });
     if (auto actions = server().actions())
-        actions->executeActionId(
-            kFinishActionId, MuseumUpgradeDecoration::kClassName, weak_from_this(), std::move(parameters));
+        actions->execute<MuseumUpgradeDecoration>(
+            kFinishActionId, weak_from_this(), { .mdids = { std::to_string(r->mdid) }, .finishNow = bought });
 }
 
 void BuildingGamePlayController::executionCompletedWithActionId(int actionId, const Value& object)

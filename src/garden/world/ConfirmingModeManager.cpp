@@ -6,6 +6,7 @@
 #include "garden/world/IEditGamePlay.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/IsoManager.h"
+#include "garden/world/MuseumUpgradeDecoration.h"
 #include "garden/world/PlacementPopover.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
@@ -59,14 +60,14 @@ ServerSession& ConfirmingModeManager::server() const
     return ServerSession::of(m_server);
 }
 
+template <class T> void ConfirmingModeManager::run(int actionId, typename T::Args args)
+{
+    server().actions()->execute<T>(actionId, weak_from_this(), std::move(args));
+}
+
 void ConfirmingModeManager::postIsoLayer(bool active)
 {
     m_host.notifications().post(active ? ViewManager::kActivateIsoLayer : ViewManager::kInactivateIsoLayer, this);
-}
-
-void ConfirmingModeManager::run(int actionId, const char* actionName, Value parameters)
-{
-    server().actions()->executeActionId(actionId, actionName, weak_from_this(), std::move(parameters));
 }
 
 void ConfirmingModeManager::sendLayout(const std::shared_ptr<MuseumDecorationVO>& record, int serviceCall)
@@ -102,9 +103,11 @@ void ConfirmingModeManager::acceptInCreateMode()
     auto user = server().user();
     if (!definition || !preview || !user)
         return;
-    Value parameters
-        = Value::dictionary({ { "kind", wireText(PurchaseKind::Building) }, { "itemId", didValue(*definition) },
-            { "qty", "1" }, { "loc_x", std::to_string(preview->m_x) }, { "loc_y", std::to_string(preview->m_z) } });
+    HOGShopBuyItemDataAction::Args purchase { .kind = PurchaseKind::Building,
+        .itemId = definition->did.value_or(""),
+        .quantity = "1",
+        .locX = std::to_string(preview->m_x),
+        .locY = std::to_string(preview->m_z) };
     if (kindOf(definition.get()) == kKindWonder) {
         auto stored = user->getInventoryDataWithDid(didValue(*definition));
         if (!stored.empty()) {
@@ -119,7 +122,7 @@ void ConfirmingModeManager::acceptInCreateMode()
         auto game = server().model<GameModel>();
         if (m_placement.isDeveloperBuild() && game && game->wonderToUnlock && definition->name
             && *game->wonderToUnlock == *definition->name) {
-            run(kBuyId, HOGShopBuyItemDataAction::kClassName, std::move(parameters));
+            run<HOGShopBuyItemDataAction>(kBuyId, purchase);
             postIsoLayer(false);
             return;
         }
@@ -131,10 +134,9 @@ void ConfirmingModeManager::acceptInCreateMode()
         m_host.setSecondAnubisHandled(true);
         postTutorialStep(m_host.primaryAnubisReady() ? 24 : 23, 1);
     }
-    parameters.set("consumeType", wireText(SpendingKind::Building));
-    if (definition->real_cash_cost)
-        parameters.set("ybl", *definition->real_cash_cost);
-    run(kBuyId, HOGShopBuyItemDataAction::kClassName, std::move(parameters));
+    purchase.spending = SpendingKind::Building;
+    purchase.ybl = definition->real_cash_cost;
+    run<HOGShopBuyItemDataAction>(kBuyId, purchase);
     postIsoLayer(false);
 }
 
@@ -201,9 +203,7 @@ void ConfirmingModeManager::sellBuilding(const Notification&)
     auto record = recordOf(m_realBuilding);
     if (!record)
         return;
-    run(kSellId, HOGShopSellItemDataAction::kClassName,
-        Value::dictionary(
-            { { "kind", wireText(PurchaseKind::Building) }, { "itemId", std::to_string(record->mdid) } }));
+    run<HOGShopSellItemDataAction>(kSellId, { .kind = PurchaseKind::Building, .itemId = std::to_string(record->mdid) });
     postIsoLayer(false);
 }
 
@@ -535,8 +535,8 @@ void ConfirmingModeManager::showWonderCompletePopup(const Notification&)
     const int needed = firstStageFriends(*definition) - m_host.neighbourCount() + 1;
     const int missing = std::min(needed, step);
     if (missing <= 0) {
-        run(kUpgradeWonderId, IMuseumUpgradeDecoration::kClassName,
-            Value::dictionary({ { "mdids", Value::array({ std::to_string(record->mdid) }) }, { "bool", false } }));
+        run<MuseumUpgradeDecoration>(
+            kUpgradeWonderId, { .mdids = { std::to_string(record->mdid) }, .finishNow = false });
         postIsoLayer(false);
         return;
     }
@@ -567,8 +567,7 @@ void ConfirmingModeManager::museumInstantFinish(const Notification&)
     const Value stage = definition->wonder_stages.isArray() && definition->wonder_stages.size() > 0
         ? definition->wonder_stages.at(0)
         : Value();
-    run(kInstantFinishWonderId, InstantFinishWonderAction::kClassName,
-        Value::dictionary({ { "mdid", std::to_string(record->mdid) }, { "wsid", stage } }));
+    run<InstantFinishWonderAction>(kInstantFinishWonderId, { .mdid = std::to_string(record->mdid), .stage = stage });
     postIsoLayer(false);
 }
 

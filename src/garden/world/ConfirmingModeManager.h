@@ -84,7 +84,8 @@ private:
     void wonderCompleted(bool stageChanged);
     void layoutAnswered();
     void sendLayout(const std::shared_ptr<MuseumDecorationVO>& record, int serviceCall);
-    void run(int actionId, const char* actionName, Value parameters);
+    // An action of the edit, answering this manager.
+    template <class T> void run(int actionId, typename T::Args args);
     void postIsoLayer(bool active);
     void priceEffects(const DecorationVO& definition, bool wonderRules);
     void closeSelectionExtras(BuildingController* building);

@@ -10,6 +10,12 @@
 
 namespace tessaly {
 
+HOGMuseumDecorateDataAction::HOGMuseumDecorateDataAction(Args args)
+{
+    m_actionParameter = Value::dictionary({ { kBatchKey, std::move(args.batch) },
+        { kUserIdKey, args.userId ? Value(std::move(*args.userId)) : Value() } });
+}
+
 void HOGMuseumDecorateDataAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());

@@ -25,6 +25,11 @@ std::shared_ptr<MuseumDecorationVO> placedWithMdid(const UserModel& player, std:
 
 } // namespace
 
+InstantFinishWonderAction::InstantFinishWonderAction(Args args)
+{
+    m_actionParameter = Value::dictionary({ { kMdidKey, std::move(args.mdid) }, { kStageKey, std::move(args.stage) } });
+}
+
 void InstantFinishWonderAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());

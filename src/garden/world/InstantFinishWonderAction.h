@@ -3,6 +3,8 @@
 #include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
+#include <string>
+
 namespace tessaly {
 
 // Buys a wonder's finish: sends "museum.instantFinishWonder" [mdid, the first stage's wsid],
@@ -14,6 +16,13 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::MuseumInstantFinishWonder);
     static constexpr const char* kMdidKey = "mdid";
     static constexpr const char* kStageKey = "wsid";
+
+    // The stage as the wonder's definition holds it.
+    struct Args {
+        std::string mdid;
+        Value stage;
+    };
+    explicit InstantFinishWonderAction(Args args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

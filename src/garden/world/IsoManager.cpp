@@ -141,8 +141,8 @@ void IsoManager::showUserBuilding()
     const BuildUserGarden::Placed placed = user->museumDecorations().value_or(BuildUserGarden::Placed {});
     const BuildUserGarden::Definitions definitions
         = game->decorationDefinitionDictionary().value_or(BuildUserGarden::Definitions {});
-    server().actions()->executeActionId(kBuildUserGardenId, BuildUserGarden::kClassName, weak_from_this(),
-        BuildUserGarden::parametersFor(placed, definitions));
+    server().actions()->execute<BuildUserGarden>(
+        kBuildUserGardenId, weak_from_this(), { .placed = placed, .definitions = definitions });
 }
 
 void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<DecorationVO>& expansion)
@@ -211,7 +211,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         ++m_shown;
     }
     target->updateCamera();
-    server().actions()->executeActionId(kLoadGateandFenceId, LoadGateandFence::kClassName, weak_from_this(), Value());
+    server().actions()->execute<LoadGateandFence>(kLoadGateandFenceId, weak_from_this());
 }
 
 void IsoManager::updateCurrentGridDataWithDefinition(const Value& definitions, const Value& placed)
@@ -289,12 +289,9 @@ void IsoManager::callMuseumDecorate(std::weak_ptr<ActionManagerDelegate> delegat
     auto relay = std::make_shared<LayoutCallRelay>(weak_from_this(), sent, std::move(delegate));
     m_waiting.push_back(relay);
     auto user = server().user();
-    Value parameters = Value::dictionary({
-        { HOGMuseumDecorateDataAction::kBatchKey, BuildUserGarden::wrap(sent, MuseumConfigUpdateVO::kClassName) },
-        { HOGMuseumDecorateDataAction::kUserIdKey, user && user->userId() ? Value(*user->userId()) : Value() },
-    });
-    server().actions()->executeActionId(
-        kMuseumDecorateId, HOGMuseumDecorateDataAction::kClassName, relay, std::move(parameters));
+    server().actions()->execute<HOGMuseumDecorateDataAction>(kMuseumDecorateId, relay,
+        { .batch = BuildUserGarden::wrap(sent, MuseumConfigUpdateVO::kClassName),
+            .userId = user ? user->userId() : std::nullopt });
 }
 
 std::vector<IsoManager::ConfirmedLayout>::iterator IsoManager::confirmedAt(std::int32_t mdid)
@@ -425,7 +422,7 @@ bool IsoManager::isUnknownOutcome(const Value& failure)
 void IsoManager::reloadGardenFromServer()
 {
     TRACE_LINE(kTraceInfo, "a write of unknown outcome: the garden is read again from the server");
-    server().actions()->executeActionId(kGardenReloadId, GardenReloadAction::kClassName, weak_from_this(), Value());
+    server().actions()->execute<GardenReloadAction>(kGardenReloadId, weak_from_this());
 }
 
 void IsoManager::layoutCallFailed(LayoutCallRelay& relay, const Value& failure)

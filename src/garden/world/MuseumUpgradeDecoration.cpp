@@ -9,6 +9,14 @@
 
 namespace tessaly {
 
+MuseumUpgradeDecoration::MuseumUpgradeDecoration(const Args& args)
+{
+    Value mdids = Value::array();
+    for (const std::string& mdid : args.mdids)
+        mdids.append(Value(mdid));
+    m_actionParameter = Value::dictionary({ { kMdidsKey, std::move(mdids) }, { kBoolKey, Value(args.finishNow) } });
+}
+
 void MuseumUpgradeDecoration::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());

@@ -4,6 +4,9 @@
 #include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
+#include <string>
+#include <vector>
+
 namespace tessaly {
 
 class ServerSession;
@@ -14,6 +17,13 @@ class MuseumUpgradeDecoration : public ServerCallAction, public IMuseumUpgradeDe
 public:
     using IMuseumUpgradeDecoration::kClassName;
     static constexpr const char* kCommand = commandName(ServerCommand::MuseumUpgradeDecoration);
+
+    struct Args {
+        std::vector<std::string> mdids;
+        bool finishNow = false; // bought before its time
+    };
+    MuseumUpgradeDecoration() = default;
+    explicit MuseumUpgradeDecoration(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

@@ -9,6 +9,7 @@
 #include "server/ServerSession.h"
 #include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
@@ -146,11 +147,13 @@ void BuyGoodsTile::buyButtonTouched()
         open->startLoading();
     auto purchase = std::make_shared<HintPurchase>(shop, HOGManager::of(views));
     HintPurchase::running().insert(purchase);
-    ViewManager::serverOf(m_views).actions()->executeActionId(kBuyActionId, HOGShopBuyItemDataAction::kClassName,
-        purchase,
-        Value::dictionary({ { "itemId", std::to_string(hintId) }, { "kind", wireText(PurchaseKind::Pack) },
-            { "qty", "1" }, { "source", kSource }, { "consumeType", wireText(SpendingKind::HintPack) },
-            { "ybl", std::to_string(m_Cost) } }));
+    ViewManager::serverOf(m_views).actions()->execute<HOGShopBuyItemDataAction>(kBuyActionId, purchase,
+        { .kind = PurchaseKind::Pack,
+            .itemId = std::to_string(hintId),
+            .quantity = "1",
+            .source = kSource,
+            .spending = SpendingKind::HintPack,
+            .ybl = std::to_string(m_Cost) });
 }
 
 } // namespace tessaly

@@ -15,6 +15,16 @@ public:
     static constexpr const char* kRecordParameter = "specialItemVO";
     static constexpr int kActionId = 100010;
 
+    // The scene's hint record, encoded as it is sent.
+    struct Args {
+        Value record;
+    };
+    HogSceneUpdateHintUsedAction() = default;
+    explicit HogSceneUpdateHintUsedAction(Args args)
+    {
+        m_actionParameter = Value::dictionary({ { kRecordParameter, std::move(args.record) } });
+    }
+
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;

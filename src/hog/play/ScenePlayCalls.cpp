@@ -24,6 +24,11 @@ Value callTextOf(const Value& value)
 
 } // namespace
 
+HOGStartSceneAction::HOGStartSceneAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { "scene_id", args.sceneId }, { "mission_id", args.missionId } });
+}
+
 void HOGStartSceneAction::execute()
 {
     const Value& p = m_actionParameter;
@@ -63,6 +68,11 @@ bool GetMissionScoreAction::serviceCallFailure(const Value& reply)
 {
     ConsoleLog::error("callback working ... failure " + reply["errorVO"].describe());
     return fail(reply);
+}
+
+AbortSceneAction::AbortSceneAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { "mid", args.mid } });
 }
 
 void AbortSceneAction::execute()

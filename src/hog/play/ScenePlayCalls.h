@@ -3,6 +3,8 @@
 #include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
+#include <string>
+
 namespace tessaly {
 
 // "start_scene.start" with [mission id, scene id] from the parameters "mission_id" and "scene_id".
@@ -11,6 +13,13 @@ public:
     static constexpr const char* kClassName = "HOGStartSceneAction";
     static constexpr int kActionId = 1006;
     static constexpr const char* kCommand = commandName(ServerCommand::StartSceneStart);
+
+    struct Args {
+        std::string sceneId;
+        std::string missionId;
+    };
+    HOGStartSceneAction() = default;
+    explicit HOGStartSceneAction(const Args& args);
     void execute() override;
     // A time-crystal scene's start answers the crystals left ("payload" {"nonplaceable_inventory"}):
     // the game's holdings take them before the play begins.
@@ -34,6 +43,12 @@ public:
     static constexpr const char* kClassName = "AbortSceneAction";
     static constexpr int kActionId = 1008;
     static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressAbortScene);
+
+    struct Args {
+        std::string mid;
+    };
+    AbortSceneAction() = default;
+    explicit AbortSceneAction(const Args& args);
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
 };

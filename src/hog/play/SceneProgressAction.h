@@ -18,6 +18,16 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressStore);
     static constexpr const char* kRecordParameter = "scene_progress_vo";
 
+    // The play mode's progress record, as it is sent.
+    struct Args {
+        Value record;
+    };
+    SceneProgressAction() = default;
+    explicit SceneProgressAction(Args args)
+    {
+        m_actionParameter = Value::dictionary({ { kRecordParameter, std::move(args.record) } });
+    }
+
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;

@@ -7,6 +7,12 @@
 
 namespace tessaly {
 
+SceneProgressBlitzAction::SceneProgressBlitzAction(Args args)
+{
+    m_actionParameter = Value::dictionary(
+        { { SceneProgressAction::kRecordParameter, std::move(args.record) }, { kFriendParameter, args.friendId } });
+}
+
 void SceneProgressBlitzAction::execute()
 {
     sendServiceCall(kCommand,

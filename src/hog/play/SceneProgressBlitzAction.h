@@ -3,6 +3,8 @@
 #include "server/ServerCommands.h"
 #include "server/actionInterface/ServerCallAction.h"
 
+#include <string>
+
 namespace tessaly {
 
 // "scene_progress.end" {"user_id": the visited neighbour, "scene_progress_vo"}: saves a blitz
@@ -13,6 +15,14 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressEnd);
     // The neighbour's user id, put in by the coordinator from the friends' side.
     static constexpr const char* kFriendParameter = "friend_user_id";
+
+    // The round's progress record and the friend whose scene it was.
+    struct Args {
+        Value record;
+        std::string friendId;
+    };
+    SceneProgressBlitzAction() = default;
+    explicit SceneProgressBlitzAction(Args args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

@@ -5,6 +5,7 @@
 #include "server/WireKinds.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/UserUnlockedItemsVO.h"
@@ -30,13 +31,14 @@ bool ScenePurchase::start(const BasePanel& from, const MissionVO& mission,
     }
     if (const auto& layer = views->popupLayer())
         views->addOverlayViewWithRect(layer->frame(), *layer, overlayTag);
-    Value record = Value::dictionary({ { "kind", wireText(PurchaseKind::MissionUnlock) },
-        { "itemId", Value(mission.mid.value_or("")) }, { "qty", "1" }, { "source", Value(source) } });
-    if (withSourceMission)
-        record.set("sourceMission", Value(mission.name.value_or("")));
-    record.set("consumeType", Value(wireText(SpendingKind::Scene)));
-    record.set("ybl", Value(std::to_string(price)));
-    from.server().actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction", std::move(delegate), record);
+    from.server().actions()->execute<HOGShopBuyItemDataAction>(kActionId, std::move(delegate),
+        { .kind = PurchaseKind::MissionUnlock,
+            .itemId = mission.mid.value_or(""),
+            .quantity = "1",
+            .source = source,
+            .sourceMission = withSourceMission ? std::optional(mission.name.value_or("")) : std::nullopt,
+            .spending = SpendingKind::Scene,
+            .ybl = std::to_string(price) });
     return true;
 }
 

@@ -486,14 +486,13 @@ void HOGManager::countPart()
 
 void HOGManager::sendStart()
 {
-    execute(kStartActionId, HOGStartSceneAction::kClassName,
-        Value::dictionary(
-            { { "scene_id", Value(std::to_string(sceneId())) }, { "mission_id", Value(currentMissionId) } }));
+    server().actions()->execute<HOGStartSceneAction>(
+        kStartActionId, m_link, { .sceneId = std::to_string(sceneId()), .missionId = currentMissionId });
 }
 
 void HOGManager::loadSceneFriendsScore()
 {
-    execute(kScoresActionId, GetMissionScoreAction::kClassName, Value());
+    server().actions()->execute<GetMissionScoreAction>(kScoresActionId, m_link);
 }
 
 void HOGManager::abandonPlay(bool showNotice)
@@ -725,16 +724,16 @@ void HOGManager::saveSceneProgress()
         m_gameModeInstance->mdid, m_gameModeInstance->mid, m_gameModeInstance->sid);
     m_openPlayMission = 0;
     m_openPlayOwner.clear();
-    Value parameters = Value::dictionary({ { "scene_progress_vo", m_gameModeInstance->sceneProgressRecord() } });
-    if (gameMode == SceneItemsVO::kModeBlitz) {
-        std::string friendId = m_blitzOwner;
-        if (friendId.empty() && m_collaborators.activeFriendUserId)
-            friendId = m_collaborators.activeFriendUserId().value_or("");
-        parameters.set(SceneProgressBlitzAction::kFriendParameter, Value(friendId));
+    Value record = m_gameModeInstance->sceneProgressRecord();
+    if (gameMode != SceneItemsVO::kModeBlitz) {
+        server().actions()->execute<SceneProgressAction>(kSceneProgressActionId, m_link, { .record = record });
+        return;
     }
-    execute(kSceneProgressActionId,
-        gameMode == SceneItemsVO::kModeBlitz ? SceneProgressBlitzAction::kClassName : SceneProgressAction::kClassName,
-        parameters);
+    std::string friendId = m_blitzOwner;
+    if (friendId.empty() && m_collaborators.activeFriendUserId)
+        friendId = m_collaborators.activeFriendUserId().value_or("");
+    server().actions()->execute<SceneProgressBlitzAction>(
+        kSceneProgressActionId, m_link, { .record = record, .friendId = friendId });
 }
 
 void HOGManager::abortFromScene(const Value& mid)
@@ -746,8 +745,7 @@ void HOGManager::abortFromScene(const Value& mid)
         m_openPlayOwner.clear();
     }
     // The abort's reply is not read; it needs no play link.
-    server().actions()->executeActionId(
-        kAbortActionId, AbortSceneAction::kClassName, {}, Value::dictionary({ { "mid", Value(std::to_string(id)) } }));
+    server().actions()->execute<AbortSceneAction>(kAbortActionId, {}, { .mid = std::to_string(id) });
 }
 
 void HOGManager::hideBlitzExclamation()

@@ -484,9 +484,8 @@ void HogBottomHudController::accountToolUse(int kind)
     }
     if (record) {
         // The record is taken now, encoded, so a queued request keeps these counts.
-        m_scenes->server().actions()->executeActionId(HogSceneUpdateHintUsedAction::kActionId,
-            HogSceneUpdateHintUsedAction::kClassName, weak_from_this(),
-            Value::dictionary({ { HogSceneUpdateHintUsedAction::kRecordParameter, record->encode() } }));
+        m_scenes->server().actions()->execute<HogSceneUpdateHintUsedAction>(
+            HogSceneUpdateHintUsedAction::kActionId, weak_from_this(), { .record = record->encode() });
         record->flash = 0;
         record->thermometer = 0;
         record->goggles = 0;

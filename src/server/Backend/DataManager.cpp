@@ -240,8 +240,7 @@ void DataManager::refreshPlayerRecord()
     // A plain read, so it is resent and, while the server cannot be reached, held until the
     // connection is back; its reply puts the server's balances into the player model.
     TRACE_LINE(kTraceInfo, "refreshing the player record after a write of unknown outcome");
-    ActionManager::sharedInstance()->executeActionId(
-        kPlayerRefreshActionId, UserInfoAction::kClassName, std::weak_ptr<ActionManagerDelegate>(), Value());
+    ActionManager::sharedInstance()->execute<UserInfoAction>(kPlayerRefreshActionId, {});
 }
 
 Value DataManager::parseASObject(const Value& object) const

@@ -19,8 +19,14 @@ Action::~Action()
 Action& Action::setAction(const std::shared_ptr<IActionExecutor>& executor, int actionId,
     std::weak_ptr<ActionManagerDelegate> delegate, Value parameters)
 {
-    m_actionExecutor = executor;
     m_actionParameter = std::move(parameters);
+    return attach(executor, actionId, std::move(delegate));
+}
+
+Action& Action::attach(
+    const std::shared_ptr<IActionExecutor>& executor, int actionId, std::weak_ptr<ActionManagerDelegate> delegate)
+{
+    m_actionExecutor = executor;
     m_actionId = actionId;
     m_delegate = std::move(delegate);
     if (m_updateFrequency > 0) {

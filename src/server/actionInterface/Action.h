@@ -11,8 +11,9 @@ namespace tessaly {
 
 class ServerSession;
 
-// A short-lived command object: created by name through the ActionManager, given an id, a
-// delegate and parameters, run at once, and released by its executor when it reports its end
+// A short-lived command object: made by its caller with typed arguments (a nested `Args`, turned
+// into the parameters it sends in its constructor) or created by name through the ActionManager,
+// given an id, a delegate and parameters, run at once, and released by its executor when it reports its end
 // through success() or fail(), exactly once. The delegate is held weakly: a delegate that is
 // gone by then is not called.
 class Action : public std::enable_shared_from_this<Action> {
@@ -22,8 +23,17 @@ public:
     Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
 
+    // What a caller hands an action that needs nothing from it; an action that sends what its
+    // caller chose declares its own Args and a constructor taking it.
+    struct NoArgs { };
+    using Args = NoArgs;
+
     Action& setAction(const std::shared_ptr<IActionExecutor>& executor, int actionId,
         std::weak_ptr<ActionManagerDelegate> delegate, Value parameters);
+    // An action made by its caller with typed arguments already holds its parameters: only the
+    // executor, the caller's id and delegate are handed to it.
+    Action& attach(
+        const std::shared_ptr<IActionExecutor>& executor, int actionId, std::weak_ptr<ActionManagerDelegate> delegate);
 
     // The action's work; subclasses override.
     virtual void execute() { }

@@ -41,9 +41,33 @@ void ActionManager::executeActionId(
         failUnknown(actionId, actionName, std::move(delegate));
         return;
     }
+    launch(std::move(action), actionId, std::move(delegate), std::move(parameters));
+}
+
+void ActionManager::start(std::shared_ptr<Action> action, int actionId, std::weak_ptr<ActionManagerDelegate> delegate,
+    std::string_view className)
+{
+    ConsoleLog::debug(fmt::format("self={}, actionId={}, action={}, delegate={}, parameter={}", fmt::ptr(this),
+        actionId, className, fmt::ptr(delegate.lock().get()), describeShape(action->actionParameter())));
+    // A test's stand-in registered under the class's name runs in its place, handed the parameters
+    // the typed arguments made, so a test swaps a typed action as it swaps one started by name.
+    if (std::shared_ptr<Action> standIn = m_actions.create(className)) {
+        Value parameters = action->actionParameter();
+        launch(std::move(standIn), actionId, std::move(delegate), std::move(parameters));
+        return;
+    }
+    launch(std::move(action), actionId, std::move(delegate), std::nullopt);
+}
+
+void ActionManager::launch(std::shared_ptr<Action> action, int actionId, std::weak_ptr<ActionManagerDelegate> delegate,
+    std::optional<Value> byName)
+{
     m_running[action.get()] = { action, PendingWork::claim() };
     action->setServer(m_server);
-    action->setAction(shared_from_this(), actionId, std::move(delegate), std::move(parameters));
+    if (byName)
+        action->setAction(shared_from_this(), actionId, std::move(delegate), std::move(*byName));
+    else
+        action->attach(shared_from_this(), actionId, std::move(delegate));
     action->execute(); // `action` keeps it alive even when it ends inside execute()
 }
 

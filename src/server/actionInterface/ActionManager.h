@@ -9,15 +9,18 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tessaly {
 
 class ServerSession;
 
-// The one executor of actions: creates an action by its class name, starts it at once, and
+// The one executor of actions: makes an action of a class its caller names with the caller's typed
+// arguments (or, for a name read from data, by its registered name), starts it at once, and
 // forwards its end to the caller's delegate with the caller's action id. The manager's
 // reference is the only one a running action has; it is dropped as soon as the action ends.
 // An action started by a tap claims that tap's control (PendingWork) until its delegate has
@@ -47,6 +50,19 @@ public:
     void executeActionId(
         int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate, Value parameters);
 
+    // Starts an action with its typed arguments: `actions->execute<FooAction>(id, delegate, { .x = ... })`,
+    // or `execute<FooAction>(id, delegate)` for one that takes none. It claims the tap's work, counts
+    // among the running and reports to the delegate as one started by name does. The game registers
+    // no name for it; a class registered under its name (a test's stand-in) runs instead.
+    template <class T>
+    void execute(int actionId, std::weak_ptr<ActionManagerDelegate> delegate, typename T::Args args = {})
+    {
+        if constexpr (std::is_same_v<typename T::Args, Action::NoArgs>)
+            start(std::make_shared<T>(), actionId, std::move(delegate), T::kClassName);
+        else
+            start(std::make_shared<T>(std::move(args)), actionId, std::move(delegate), T::kClassName);
+    }
+
     void executionCompleted(Action& action, const Value& object) override;
     bool executionFailed(Action& action, const Value& object) override;
 
@@ -59,6 +75,11 @@ private:
         PendingWork::Claim claim;
     };
     Running release(Action& action);
+    void start(std::shared_ptr<Action> action, int actionId, std::weak_ptr<ActionManagerDelegate> delegate,
+        std::string_view className);
+    // The parameters of an action made by name; one made with typed arguments holds its own.
+    void launch(std::shared_ptr<Action> action, int actionId, std::weak_ptr<ActionManagerDelegate> delegate,
+        std::optional<Value> byName);
     void failUnknown(int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate);
 
     Registry<Action> m_actions;

@@ -5,10 +5,6 @@
 #include "server/boot/HOGLoadBootstrapDataAction.h"
 #include "server/missions/HOGLoadStoriesDataAction.h"
 #include "server/modelInterface/HOGGetDecorationTextManager.h"
-#include "server/modelInterface/UserLikeGardenAction.h"
-#include "server/player/HOGShopBuyItemDataAction.h"
-#include "server/player/HOGShopSellItemDataAction.h"
-#include "server/player/UserInfoAction.h"
 #include "server/vo/BaseUserVO.h"
 #include "server/vo/CrystalStoryVO.h"
 #include "server/vo/DecorationVO.h"
@@ -53,12 +49,8 @@ void registerModelRecords(RecordRegistry& registry)
 void registerModelActions(ActionManager& manager)
 {
     manager.registerAction<HOGGetDecorationTextManager>(HOGGetDecorationTextManager::kClassName);
-    manager.registerAction<UserLikeGardenAction>(UserLikeGardenAction::kClassName);
     manager.registerAction<HOGLoadBootstrapDataAction>(HOGLoadBootstrapDataAction::kClassName);
     manager.registerAction<HOGLoadStoriesDataAction>(HOGLoadStoriesDataAction::kClassName);
-    manager.registerAction<UserInfoAction>(UserInfoAction::kClassName);
-    manager.registerAction<HOGShopBuyItemDataAction>(HOGShopBuyItemDataAction::kClassName);
-    manager.registerAction<HOGShopSellItemDataAction>(HOGShopSellItemDataAction::kClassName);
 }
 
 } // namespace tessaly

@@ -5,6 +5,11 @@
 
 namespace tessaly {
 
+UserLikeGardenAction::UserLikeGardenAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { kVisitorKey, args.visitor ? Value(*args.visitor) : Value() } });
+}
+
 void UserLikeGardenAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "self={}", fmt::ptr(this));

@@ -18,6 +18,26 @@
 
 namespace tessaly {
 
+HOGShopBuyItemDataAction::HOGShopBuyItemDataAction(const Args& args)
+{
+    // The keys the action reads back in execute(), so a purchase made by name and one made with
+    // its fields send the same arguments.
+    Value parameters = Value::dictionary();
+    if (args.kind)
+        parameters.set("kind", Value(wireText(*args.kind)));
+    const std::pair<const char*, const std::optional<std::string>*> texts[]
+        = { { "itemId", &args.itemId }, { "qty", &args.quantity }, { "loc_x", &args.locX }, { "loc_y", &args.locY },
+              { "source", &args.source }, { "sourceMission", &args.sourceMission } };
+    for (const auto& [key, field] : texts)
+        if (*field)
+            parameters.set(key, Value(**field));
+    if (args.spending)
+        parameters.set("consumeType", Value(wireText(*args.spending)));
+    if (args.ybl)
+        parameters.set("ybl", Value(*args.ybl));
+    m_actionParameter = std::move(parameters);
+}
+
 void HOGShopBuyItemDataAction::readParameters(const Value& parameters)
 {
     const std::pair<const char*, Value*> fields[]

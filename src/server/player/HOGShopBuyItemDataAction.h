@@ -5,6 +5,9 @@
 #include "server/WireKinds.h"
 #include "server/actionInterface/ServerCallAction.h"
 
+#include <optional>
+#include <string>
+
 namespace tessaly {
 
 // Every purchase the server must confirm: sends "shop.buyItems" with seven positional arguments
@@ -17,6 +20,21 @@ public:
     static constexpr const char* kClassName = "HOGShopBuyItemDataAction";
     static constexpr const char* kCommand = commandName(ServerCommand::ShopBuyItems);
     static constexpr const char* kHideMonetizationActivity = "HideMonetizationActivity";
+
+    // What a purchase names; a field left empty sends its default (the members below).
+    struct Args {
+        std::optional<PurchaseKind> kind;
+        std::optional<std::string> itemId;
+        std::optional<std::string> quantity;
+        std::optional<std::string> locX;
+        std::optional<std::string> locY;
+        std::optional<std::string> source;
+        std::optional<std::string> sourceMission;
+        std::optional<SpendingKind> spending; // "consumeType" of the partner report
+        std::optional<std::string> ybl;
+    };
+    HOGShopBuyItemDataAction() = default;
+    explicit HOGShopBuyItemDataAction(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

@@ -10,6 +10,11 @@
 
 namespace tessaly {
 
+HOGShopSellItemDataAction::HOGShopSellItemDataAction(const Args& args)
+{
+    m_actionParameter = Value::dictionary({ { "kind", wireText(args.kind) }, { "itemId", args.itemId } });
+}
+
 void HOGShopSellItemDataAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "self={}", fmt::ptr(this));

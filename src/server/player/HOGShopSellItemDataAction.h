@@ -1,7 +1,10 @@
 #pragma once
 
 #include "server/ServerCommands.h"
+#include "server/WireKinds.h"
 #include "server/actionInterface/ServerCallAction.h"
+
+#include <string>
 
 namespace tessaly {
 
@@ -13,6 +16,13 @@ class HOGShopSellItemDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGShopSellItemDataAction";
     static constexpr const char* kCommand = commandName(ServerCommand::ShopSellItem);
+
+    struct Args {
+        PurchaseKind kind = PurchaseKind::Building;
+        std::string itemId; // the placed building's mdid
+    };
+    HOGShopSellItemDataAction() = default;
+    explicit HOGShopSellItemDataAction(const Args& args);
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

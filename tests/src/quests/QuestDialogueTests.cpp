@@ -81,9 +81,8 @@ TEST_P(UnreadableDialogueTest, AnUnreadableDialogueArrivesEmptyAndTheWaitingScen
 
     for (const auto& [id, kind] :
         { std::pair { 100001, "interstitial_" }, std::pair { 100002, "post_interstitial_" } }) {
-        m_actions->executeActionId(id, ActionInterstitialsGetTexts::kClassName, action,
-            Value::dictionary({ { "questActionName", c.actionName }, { "interstitialTypeName", kind },
-                { "questId", "1" }, { "actionSortOrder", "1" } }));
+        m_actions->execute<ActionInterstitialsGetTexts>(
+            id, action, { .questActionName = c.actionName, .kind = kind, .questId = "1", .actionSortOrder = "1" });
         const std::string key = std::string("Interstitials/XML/zh_cn/") + kind + c.actionName + ".xml";
         if (!c.bytes)
             stream->fail(key);

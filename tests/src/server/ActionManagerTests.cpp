@@ -1,8 +1,12 @@
+#include "foundation/PendingWork.h"
 #include "server/ErrorVO.h"
 #include "src/server/GatewayFixture.h"
 #include "support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace tessaly {
 namespace {
@@ -12,6 +16,93 @@ using test::ManualAction;
 using test::RecordingDelegate;
 
 class ActionManagerTest : public test::GatewayFixture { };
+
+// What a caller of a known class starts with typed arguments: they become its parameters as it is made.
+class TypedAction : public ManualAction {
+public:
+    static constexpr const char* kClassName = "TypedAction";
+    struct Args {
+        int n = 0;
+        std::string label;
+    };
+    explicit TypedAction(Args args)
+    {
+        m_actionParameter = Value::dictionary({ { "n", args.n }, { "label", args.label } });
+    }
+};
+
+class UntypedAction : public ManualAction {
+public:
+    static constexpr const char* kClassName = "UntypedAction";
+};
+
+// Swapped by a test for a plain ManualAction registered under its name.
+class StoodInAction : public TypedAction {
+public:
+    static constexpr const char* kClassName = "StoodInAction";
+    using TypedAction::TypedAction;
+};
+
+// However it is started, an action claims the tap that started it, counts among the running until
+// its end, and its end reaches the delegate with the caller's id, on the tap's claim, and frees it.
+TEST_F(ActionManagerTest, ATypedActionRunsCountsAndReportsAsOneStartedByName)
+{
+    struct Case {
+        const char* how;
+        std::function<void(ActionManager&, int, std::weak_ptr<ActionManagerDelegate>)> start;
+        int n;
+    };
+    const Case cases[] = {
+        { "by name",
+            [](ActionManager& m, int id, auto d) {
+                m.executeActionId(id, "ManualAction", std::move(d), Value::dictionary({ { "n", 4 } }));
+            },
+            4 },
+        { "typed",
+            [](ActionManager& m, int id, auto d) {
+                m.execute<TypedAction>(id, std::move(d), { .n = 4, .label = "four" });
+            },
+            4 },
+        { "typed, no arguments", [](ActionManager& m, int id, auto d) { m.execute<UntypedAction>(id, std::move(d)); },
+            0 },
+        { "typed, a stand-in registered under its name",
+            [](ActionManager& m, int id, auto d) {
+                m.registerAction<ManualAction>(StoodInAction::kClassName);
+                m.execute<StoodInAction>(id, std::move(d), { .n = 4 });
+            },
+            4 },
+    };
+    for (const Case& c : cases) {
+        for (bool succeed : { true, false }) {
+            SCOPED_TRACE(std::string(c.how) + (succeed ? ", succeeding" : ", failing"));
+            auto log = std::make_shared<DelegateLog>();
+            auto delegate = std::make_shared<RecordingDelegate>(log, true);
+            PendingWork::Origin tap;
+            {
+                PendingWork::Scope scope(tap);
+                c.start(*m_actions, 42, delegate);
+            }
+            std::weak_ptr<ManualAction> action = ManualAction::last();
+            ASSERT_FALSE(action.expired());
+            EXPECT_EQ(dynamic_cast<StoodInAction*>(action.lock().get()), nullptr);
+            EXPECT_EQ(action.lock()->actionParameter()["n"].asInt(), c.n);
+            EXPECT_EQ(action.lock()->actionId(), 42);
+            EXPECT_EQ(m_actions->runningCount(), 1u);
+            EXPECT_TRUE(tap.isBusy()) << "the tap's control is held while the action runs";
+            if (succeed)
+                action.lock()->success(Value("done"));
+            else
+                EXPECT_TRUE(action.lock()->fail(Value("refused")));
+            EXPECT_TRUE(action.expired());
+            EXPECT_EQ(m_actions->runningCount(), 0u);
+            EXPECT_FALSE(tap.isBusy());
+            const auto& heard = succeed ? log->completed : log->failed;
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0], (std::pair<int, Value>(42, Value(succeed ? "done" : "refused"))));
+            EXPECT_TRUE((succeed ? log->failed : log->completed).empty());
+        }
+    }
+}
 
 // A forgotten registration is logged as an error and reaches the caller as a failure, after the
 // call returned (as a server's refusal would); a caller already gone hears nothing.

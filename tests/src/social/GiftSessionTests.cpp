@@ -87,10 +87,8 @@ TEST_F(GiftSession, AGiftKeepsItsReceiversOutOfThePickerForADay)
     ReplyKeeper keeper;
     auto delegate = std::shared_ptr<ReplyKeeper>(&keeper, [](ReplyKeeper*) {});
     auto gift = GiftManager::sharedInstance()->unLockedGiftArray().at(0);
-    ActionManager::sharedInstance()->executeActionId(GiftManager::kSendGiftActionId, SendGiftAction::kClassName,
-        delegate,
-        Value::dictionary({ { SendGiftAction::kNeighbours, Value::array({ Value("10002"), Value("10003") }) },
-            { SendGiftAction::kGift, gift->wrapped() } }));
+    ActionManager::sharedInstance()->execute<SendGiftAction>(GiftManager::kSendGiftActionId, delegate,
+        { .neighbours = Value::array({ Value("10002"), Value("10003") }), .gift = gift->wrapped() });
     run("advance 1\n");
     ASSERT_TRUE(keeper.reply);
     EXPECT_TRUE(receivers(*keeper.reply).empty());
@@ -98,10 +96,8 @@ TEST_F(GiftSession, AGiftKeepsItsReceiversOutOfThePickerForADay)
     // A day later the server takes both again, and the picker offers both.
     run("server clock 1800086400\n");
     keeper.reply.reset();
-    ActionManager::sharedInstance()->executeActionId(GiftManager::kSendGiftActionId, SendGiftAction::kClassName,
-        delegate,
-        Value::dictionary({ { SendGiftAction::kNeighbours, Value::array({ Value("10002"), Value("10003") }) },
-            { SendGiftAction::kGift, gift->wrapped() } }));
+    ActionManager::sharedInstance()->execute<SendGiftAction>(GiftManager::kSendGiftActionId, delegate,
+        { .neighbours = Value::array({ Value("10002"), Value("10003") }), .gift = gift->wrapped() });
     run("advance 1\nsocial tab 2\nsocial tab 8\nwait state gifts.open true within 10\n");
     ASSERT_TRUE(keeper.reply);
     EXPECT_EQ(receivers(*keeper.reply), (std::vector<std::string> { "10002", "10003" }));

@@ -18,9 +18,15 @@ protected:
     InviteCallsTests()
     {
         registerSocialActions(*ActionManager::sharedInstance());
-        // No screen issues the community call, so the game registers it under no name.
-        ActionManager::sharedInstance()->registerAction<GetCommunityNeighbourAction>(
-            GetCommunityNeighbourAction::kClassName);
+        // No screen issues the community call, so the game registers it under no name; the game
+        // starts the others with their typed arguments, and these cases hand them parameters as a
+        // by-name start would.
+        auto& actions = *ActionManager::sharedInstance();
+        actions.registerAction<GetCommunityNeighbourAction>(GetCommunityNeighbourAction::kClassName);
+        actions.registerAction<SocialRequestSendWithPlayID>(SocialRequestSendWithPlayID::kClassName);
+        actions.registerAction<GetAppFriendsAction>(GetAppFriendsAction::kClassName);
+        actions.registerAction<AddNetworkAction>(AddNetworkAction::kClassName);
+        actions.registerAction<CollectRewardAction>(CollectRewardAction::kClassName);
     }
 
     std::shared_ptr<AMFRemotingCall> send(int id, const char* action, Value parameters)

@@ -3,6 +3,7 @@
 
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
+#include "social/SocialActions.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,7 @@ TEST_F(InviteSession, TheInviteRewardIsPaidWhileInvitesAreLeft)
     const auto silver = [] { return UserModel::shared()->ingameCash(); };
     const auto before = silver();
     for (int receivers : { 4, 4, 4 }) {
-        ActionManager::sharedInstance()->executeActionId(12313, "CollectRewardAction", {},
-            Value::dictionary({ { "SET_EVENT_ID", 1 }, { "SET_PARAM_TYPE", receivers } }));
+        ActionManager::sharedInstance()->execute<CollectRewardAction>(12313, {}, { .event = 1, .value = receivers });
         run("advance 2\n");
     }
     auto rewards = requests("user.collectReward");

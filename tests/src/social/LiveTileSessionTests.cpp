@@ -4,11 +4,13 @@
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/player/UserInfoAction.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/UserVO.h"
 #include "social/InviteTileManager.h"
 #include "social/LiveInviteTileController.h"
+#include "social/SocialActions.h"
 #include "social/network/KIVUser.h"
 #include "ui/Button.h"
 
@@ -79,7 +81,7 @@ TEST_F(LiveTileSession, AContactInvitedFromTheTileIsRewardedOnce)
 
     // The server keeps it: the next user record has the silver, one rewarded invitation fewer is left.
     UserModel::shared()->setIngameCash(0);
-    ActionManager::sharedInstance()->executeActionId(1, "UserInfoAction", {}, Value());
+    ActionManager::sharedInstance()->execute<UserInfoAction>(1, {});
     run(session(), "advance 2\n");
     EXPECT_EQ(UserModel::shared()->ingameCash(), silver + 50);
     auto state = server().playerState();
@@ -98,8 +100,8 @@ TEST_F(LiveTileSession, AContactInvitedFromTheTileIsRewardedOnce)
 TEST_F(LiveTileSession, AGameCenterNetworkReachesTheNextBootstrap)
 {
     run(session(), "start\nwait notification system_ready\nadvance 1\n");
-    ActionManager::sharedInstance()->executeActionId(1002, "AddNetworkAction", {},
-        Value::dictionary({ { "SET_NETWORK_ID", "G:1234" }, { "SET_NETWORK_TYPE", "gamecenter" } }));
+    ActionManager::sharedInstance()->execute<AddNetworkAction>(
+        1002, {}, { .networkId = "G:1234", .networkType = "gamecenter" });
     run(session(), "advance 2\n");
     auto added = requests("user.setSecondaryNetwork");
     ASSERT_EQ(added.size(), 1u);
@@ -124,8 +126,7 @@ TEST_F(LiveTileSession, TheServerPaysAGamesRewardOnce)
     run(session(), "start\nwait notification system_ready\nadvance 1\n");
     const auto gold = UserModel::shared()->realCash();
     for (int i = 0; i < 2; ++i) {
-        ActionManager::sharedInstance()->executeActionId(
-            12313, "CollectRewardAction", {}, Value::dictionary({ { "SET_EVENT_ID", 9 }, { "SET_PARAM_TYPE", 17 } }));
+        ActionManager::sharedInstance()->execute<CollectRewardAction>(12313, {}, { .event = 9, .value = 17 });
         run(session(), "advance 2\n");
     }
     EXPECT_EQ(UserModel::shared()->realCash(), gold + 50) << "game 17 promises 50 gold, once";

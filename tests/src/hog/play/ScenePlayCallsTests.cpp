@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tessaly::test {
 namespace {
 
@@ -55,25 +57,30 @@ TEST_F(ScenePlayCallsTests, EachCallSendsItsArgumentsAndHandsTheReplyOn)
     startUp();
     struct Case {
         int id;
-        const char* action;
-        Value parameters;
+        std::function<void(ActionManager&, int, std::weak_ptr<ActionManagerDelegate>)> start;
         const char* command;
         const char* arguments;
     };
     const Case cases[] = {
-        { HOGStartSceneAction::kActionId, HOGStartSceneAction::kClassName,
-            Value::dictionary({ { "scene_id", "11" }, { "mission_id", "1001" } }), "start_scene.start",
-            R"(["1001", "11"])" },
-        { GetMissionScoreAction::kActionId, GetMissionScoreAction::kClassName, Value(), "friends.getScoresForMission",
-            R"({"mid": "1001"})" },
-        { AbortSceneAction::kActionId, AbortSceneAction::kClassName, Value::dictionary({ { "mid", "42" } }),
+        { HOGStartSceneAction::kActionId,
+            [](ActionManager& actions, int id, auto delegate) {
+                actions.execute<HOGStartSceneAction>(id, delegate, { .sceneId = "11", .missionId = "1001" });
+            },
+            "start_scene.start", R"(["1001", "11"])" },
+        { GetMissionScoreAction::kActionId,
+            [](ActionManager& actions, int id, auto delegate) { actions.execute<GetMissionScoreAction>(id, delegate); },
+            "friends.getScoresForMission", R"({"mid": "1001"})" },
+        { AbortSceneAction::kActionId,
+            [](ActionManager& actions, int id, auto delegate) {
+                actions.execute<AbortSceneAction>(id, delegate, { .mid = "42" });
+            },
             "scene_progress.abortScene", R"({"mid": "42"})" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         m_server.clearLog();
         m_delegate->done.clear();
-        m_actions->executeActionId(c.id, c.action, m_delegate, c.parameters);
+        c.start(*m_actions, c.id, m_delegate);
         ASSERT_TRUE(waitFor([&] { return !m_delegate->done.empty(); }));
         EXPECT_EQ(m_delegate->done[0].first, c.id);
         auto calls = m_server.gatewayRequestsFor(c.command);
@@ -89,8 +96,7 @@ TEST_F(ScenePlayCallsTests, FriendsScoresDecodeAndSortAscendingByScore)
             Json::array({ { { "$class", "MissionScoreVO" }, { "uid", 7 }, { "score", 1200 } },
                 { { "$class", "MissionScoreVO" }, { "uid", "8" }, { "score", "900" } } }) } });
     startUp();
-    m_actions->executeActionId(
-        GetMissionScoreAction::kActionId, GetMissionScoreAction::kClassName, m_delegate, Value());
+    m_actions->execute<GetMissionScoreAction>(GetMissionScoreAction::kActionId, m_delegate);
     ASSERT_TRUE(waitFor([&] { return !m_delegate->done.empty(); }));
     auto scores = recordsOf<MissionScoreVO>(m_delegate->done[0].second["payload"]);
     ASSERT_EQ(scores.size(), 2u);

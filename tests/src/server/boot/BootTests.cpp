@@ -284,8 +284,8 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
     auto silverToken = NotificationCenter::defaultCenter().observe(
         p->getNotificationNameFromProperties("ingameCash#"), nullptr, [&](const Notification&) { ++silverPosts; });
     auto buyer = std::make_shared<CompletionLog>();
-    m_actions->executeActionId(7001, HOGShopBuyItemDataAction::kClassName, buyer,
-        Value::dictionary({ { "kind", "1" }, { "itemId", "1001" }, { "loc_x", "8" }, { "loc_y", "8" } }));
+    m_actions->execute<HOGShopBuyItemDataAction>(
+        7001, buyer, { .kind = PurchaseKind::Building, .itemId = "1001", .locX = "8", .locY = "8" });
     ASSERT_TRUE(tickUntil([&] { return !buyer->completed.empty() || !buyer->failed.empty(); }));
     ASSERT_EQ(buyer->completed.size(), 1u);
     EXPECT_EQ(p->ingameCash(), 4850);
@@ -296,7 +296,7 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
     EXPECT_EQ((*sent)[0]["arguments"], nlohmann::json::parse(R"(["1", "1001", "1", "8", "8", "store", ""])"));
 
     auto refresh = std::make_shared<CompletionLog>();
-    m_actions->executeActionId(5, UserInfoAction::kClassName, refresh, Value());
+    m_actions->execute<UserInfoAction>(5, refresh);
     ASSERT_TRUE(tickUntil([&] { return !refresh->completed.empty() || !refresh->failed.empty(); }));
     ASSERT_EQ(refresh->completed.size(), 1u);
     EXPECT_EQ(p->ingameCash(), 4850);
@@ -316,8 +316,8 @@ TEST_F(BootTests, ThePurchaseWhoseReplyIsCutIsSentOnceAndTheServersSilverFollows
     // The server applies the purchase; its reply breaks off on the way.
     ASSERT_TRUE(server().addFault({ { "kind", "truncate" }, { "command", "shop.buyItems" }, { "times", 1 } }).ok());
     auto buyer = std::make_shared<CompletionLog>();
-    m_actions->executeActionId(7001, HOGShopBuyItemDataAction::kClassName, buyer,
-        Value::dictionary({ { "kind", "1" }, { "itemId", "1001" }, { "loc_x", "8" }, { "loc_y", "8" } }));
+    m_actions->execute<HOGShopBuyItemDataAction>(
+        7001, buyer, { .kind = PurchaseKind::Building, .itemId = "1001", .locX = "8", .locY = "8" });
     ASSERT_TRUE(tickUntil([&] { return !buyer->completed.empty() || !buyer->failed.empty(); }));
     EXPECT_TRUE(buyer->completed.empty());
     ASSERT_EQ(buyer->failed.size(), 1u);
@@ -342,7 +342,7 @@ TEST_F(BootTests, ThePurchaseWhoseReplyIsCutIsSentOnceAndTheServersSilverFollows
     ASSERT_TRUE(server().clearLog().ok());
     ASSERT_TRUE(server().addFault({ { "kind", "truncate" }, { "command", "user.getVO" }, { "times", 2 } }).ok());
     auto refresh = std::make_shared<CompletionLog>();
-    m_actions->executeActionId(5, UserInfoAction::kClassName, refresh, Value());
+    m_actions->execute<UserInfoAction>(5, refresh);
     ASSERT_TRUE(tickUntil([&] { return !refresh->completed.empty() || !refresh->failed.empty(); }));
     EXPECT_EQ(refresh->completed.size(), 1u);
     refreshes = server().requestsFor("user.getVO");

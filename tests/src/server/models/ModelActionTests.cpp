@@ -176,8 +176,7 @@ TEST_F(ModelActionTests, LikingAGardenSendsTheVisitorsIdAndReachesTheDelegate)
     ServerSession gateway({ .net = net, .data = data });
 
     auto delegate = std::make_shared<HearingDelegate>();
-    m_actions->executeActionId(UserLikeGardenAction::kLikeActionId, UserLikeGardenAction::kClassName, delegate,
-        Value::dictionary({ { "uid_garden_visitor", "friend-42" } }));
+    m_actions->execute<UserLikeGardenAction>(UserLikeGardenAction::kLikeActionId, delegate, { .visitor = "friend-42" });
     // Before the meta data the call is held, as built.
     ASSERT_EQ(net->heldCalls().size(), 1u);
     auto call = net->heldCalls()[0];

@@ -119,7 +119,7 @@ TEST_F(BootstrapLoadTests, FillsTheGameModelThenThePlayerModel)
 TEST_F(BootstrapLoadTests, AUserRefreshWithMissingCountersKeepsTheBootstrapValues)
 {
     load(std::make_shared<HeardDelegate>(), record());
-    run(5, UserInfoAction::kClassName, std::make_shared<HeardDelegate>(), Value());
+    m_actions->execute<UserInfoAction>(5, std::make_shared<HeardDelegate>());
     answer(heldCall("user.getVO"),
         { { "payload",
             Value::dictionary({ { "user", typed("UserVO", { { "uid", "10001" }, { "ingame_cash", "4700" } }) } }) } });

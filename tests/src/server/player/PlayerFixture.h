@@ -17,6 +17,8 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/ModelRegistration.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
+#include "server/player/HOGShopSellItemDataAction.h"
 #include "server/player/QuestProgressIntake.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
@@ -75,6 +77,10 @@ protected:
 
         m_actions = std::make_shared<ActionManager>();
         registerModelActions(*m_actions);
+        // The game starts a purchase or a sale with its typed arguments; these tests also send
+        // parameters it never would (a kind unknown, a key missing).
+        m_actions->registerAction<HOGShopBuyItemDataAction>(HOGShopBuyItemDataAction::kClassName);
+        m_actions->registerAction<HOGShopSellItemDataAction>(HOGShopSellItemDataAction::kClassName);
         m_serverSession->objects().actions = m_actions;
         m_net = std::make_shared<NetController>();
         m_data = std::make_shared<DataManager>(m_net);

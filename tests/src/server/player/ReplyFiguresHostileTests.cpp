@@ -171,7 +171,7 @@ TEST_F(HostileReplyFigures, ABootstrapWhosePlayerFiguresAreRefusedFailsToLoad)
 // The player's record sets each figure it carries as a whole figure in its range, or leaves it.
 TEST_F(HostileReplyFigures, APlayerRecordsFiguresOutsideTheirRangeAreLeftAsTheyWere)
 {
-    run(5, UserInfoAction::kClassName, std::make_shared<HeardDelegate>(), Value());
+    m_actions->execute<UserInfoAction>(5, std::make_shared<HeardDelegate>());
     answer(heldCall("user.getVO"),
         { { "payload",
             Value::dictionary({ { "user",

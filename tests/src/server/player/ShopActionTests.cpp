@@ -251,7 +251,7 @@ TEST_F(ShopActionTests, TheUserRefreshAppliesTheRecordAndTheServerTime)
 {
     auto delegate = std::make_shared<HeardDelegate>();
     m_screens->visible.insert("NewsPaperController");
-    run(5, UserInfoAction::kClassName, delegate, Value());
+    m_actions->execute<UserInfoAction>(5, delegate);
     ASSERT_NE(heldCall("user.getVO"), nullptr);
     EXPECT_EQ(heldCall("user.getVO")->arguments(), Value::array());
     answer(heldCall("user.getVO"),
@@ -267,7 +267,7 @@ TEST_F(ShopActionTests, TheUserRefreshAppliesTheRecordAndTheServerTime)
     EXPECT_EQ(delegate->completed.size(), 1u);
 
     // A reply without a user record changes nothing but the login time.
-    run(5, UserInfoAction::kClassName, delegate, Value());
+    m_actions->execute<UserInfoAction>(5, delegate);
     answer(heldCall("user.getVO"), { { "payload", Value::dictionary() } });
     EXPECT_EQ(player()->ingameCash(), 4800);
     EXPECT_EQ(player()->xp(), 450);

@@ -717,11 +717,13 @@ public:
 
     static void exchange()
     {
-        ActionManager::sharedInstance()->executeActionId(MonetizationTile::kExchangeActionId,
-            HOGShopBuyItemDataAction::kClassName, {},
-            Value::dictionary({ { "itemId", Value("11") }, { "kind", Value("3") }, { "qty", Value("1") },
-                { "source", Value(MonetizationTile::kExchangeSource) }, { "consumeType", Value("1") },
-                { "ybl", Value("5") } }));
+        ActionManager::sharedInstance()->execute<HOGShopBuyItemDataAction>(MonetizationTile::kExchangeActionId, {},
+            { .kind = PurchaseKind::Pack,
+                .itemId = "11",
+                .quantity = "1",
+                .source = MonetizationTile::kExchangeSource,
+                .spending = SpendingKind::Exchange,
+                .ybl = "5" });
     }
 };
 

@@ -57,7 +57,7 @@ const std::vector<Opener>& openers()
         { "runAction", 1, Kind::Action, {} },
         { "startupLoad", 1, Kind::Action, {} },
         { "execute", 1, Kind::Action, { "src/hog/scene/HOGManager.cpp" } },
-        { "run", 1, Kind::Action, { "src/social/ChallengeManager.cpp", "src/garden/world/ConfirmingModeManager.cpp" } },
+        { "run", 1, Kind::Action, { "src/social/ChallengeManager.cpp" } },
         // A start-up job: { name, parameters, ... }.
         { "run", 1, Kind::Action, { "src/social/SocialStartup.cpp", "src/hog/scene/HOGStartup.cpp" } },
     };
@@ -72,7 +72,6 @@ const std::set<std::pair<std::string, std::string>>& forwards()
         { "src/server/boot/StartupJobRunner.cpp", "name" },
         { "src/social/SocialManager.cpp", "actionName" },
         { "src/social/ChallengeManager.cpp", "name" },
-        { "src/garden/world/ConfirmingModeManager.cpp", "actionName" },
         { "src/hog/scene/HOGManager.cpp", "actionName" },
         { "src/hog/scene/HOGManagerStartup.cpp", "actionName" },
         { "src/quests/QuestManager.cpp", "actionName" },
@@ -380,9 +379,11 @@ TEST_F(Registry, EveryClassNameTheSourcesOpenIsRegisteredInTheStartedGameAndNoOt
     // lists every popup type it has, opened by type or by name, so a popup has no such check.)
     for (const std::string& name : actions->registeredNames())
         EXPECT_TRUE(names[Kind::Action].count(name)) << "the action " << name << " is registered and run nowhere";
-    // The scan still finds the game's openers (a scan that found none would pass anything).
+    // The scan still finds the game's openers (a scan that found none would pass anything). Most
+    // actions start their classes with typed arguments; by name go the start-up's jobs and what data
+    // or a folder that may not include the class names.
     EXPECT_GT(counts[Kind::Popup], 80);
-    EXPECT_GT(counts[Kind::Action], 80);
+    EXPECT_GT(counts[Kind::Action], 40);
 }
 
 } // namespace

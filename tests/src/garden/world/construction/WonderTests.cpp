@@ -80,8 +80,7 @@ TEST_F(WonderTests, TheInstantFinishReplyUpdatesThePlacedRecordInPlace)
     placeWonder(d, 50, 0);
     player()->setRealCash(10);
     auto delegate = std::make_shared<HeardDelegate>();
-    run(1005, InstantFinishWonderAction::kClassName, delegate,
-        Value::dictionary({ { "mdid", "50" }, { "wsid", d->wonder_stages.at(0) } }));
+    m_actions->execute<InstantFinishWonderAction>(1005, delegate, { .mdid = "50", .stage = d->wonder_stages.at(0) });
     auto call = heldCall(InstantFinishWonderAction::kCommand);
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->arguments(), Value::array({ Value("50"), Value("7") }));
@@ -106,8 +105,7 @@ TEST_F(WonderTests, AWonderWithoutAStageSendsNoInstantFinish)
     auto d = wonder("1303", Value::array());
     placeWonder(d, 52, 0);
     auto delegate = std::make_shared<HeardDelegate>(true);
-    run(1005, InstantFinishWonderAction::kClassName, delegate,
-        Value::dictionary({ { "mdid", "52" }, { "wsid", Value() } }));
+    m_actions->execute<InstantFinishWonderAction>(1005, delegate, { .mdid = "52", .stage = Value() });
     EXPECT_EQ(heldCount(InstantFinishWonderAction::kCommand), 0u);
     EXPECT_EQ(delegate->failed.size(), 1u) << "the caller hears that nothing went out";
 }
