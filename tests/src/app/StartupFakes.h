@@ -65,15 +65,18 @@ public:
     {
         if (reported >= reports.size())
             return false;
-        reports[reported++].second();
+        const StartupDone done = reports[reported++].second; // a report may start the next job
+        done();
         return true;
     }
     // A started job reports (again, when it has already).
     void reportOf(const std::string& job)
     {
-        for (const auto& [name, done] : reports)
-            if (name == job)
+        for (std::size_t i = 0; i < reports.size(); ++i)
+            if (reports[i].first == job) {
+                const StartupDone done = reports[i].second;
                 done();
+            }
     }
 
     bool upgrades = true;
