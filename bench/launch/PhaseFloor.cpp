@@ -3,10 +3,8 @@
 #include "app/startup/IStartupHost.h"
 #include "app/startup/IStartupJobs.h"
 #include "app/startup/LoadInitialResources.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "server/boot/StartupJobRunner.h"
 
 #include <chrono>
 
@@ -16,22 +14,22 @@ namespace {
 
 class InstantJobs final : public IStartupJobs {
 public:
-    void loadServerConfiguration() override { done(); }
+    void loadServerConfiguration(StartupDone report) override { done(std::move(report)); }
     void uploadCrashData() override { }
-    void loadBootstrapData() override { done(); }
-    void createAssetPipeline() override { done(); }
-    void startAnalyticsAndTexts() override { done(); }
-    void loadDecorationTextManager() override { done(); }
-    void loadDecorationData() override { done(); }
-    void loadStoriesData() override { done(); }
-    void initializeAllFriends() override { done(); }
-    void loadNewsPaperData() override { done(); }
-    void getAllAvailableQuests() override { done(); }
-    void getAllGifts() override { done(); }
+    void loadBootstrapData(StartupDone report) override { done(std::move(report)); }
+    void createAssetPipeline(StartupDone report) override { done(std::move(report)); }
+    void startAnalyticsAndTexts(StartupDone report) override { done(std::move(report)); }
+    void loadDecorationTextManager(StartupDone report) override { done(std::move(report)); }
+    void loadDecorationData(StartupDone report) override { done(std::move(report)); }
+    void loadStoriesData(StartupDone report) override { done(std::move(report)); }
+    void initializeAllFriends(StartupDone report) override { done(std::move(report)); }
+    void loadNewsPaperData(StartupDone report) override { done(std::move(report)); }
+    void getAllAvailableQuests(StartupDone report) override { done(std::move(report)); }
+    void getAllGifts(StartupDone report) override { done(std::move(report)); }
     void reportLaunch() override { }
-    void loadRequestsData() override { done(); }
-    void loadABTestData() override { done(); }
-    void getAllMaterials() override { done(); }
+    void loadRequestsData(StartupDone report) override { done(std::move(report)); }
+    void loadABTestData(StartupDone report) override { done(std::move(report)); }
+    void getAllMaterials(StartupDone report) override { done(std::move(report)); }
     void buildViews() override { }
     bool isUpgradeBuildingEnabled() const override { return true; }
     bool isWorldReady() const override { return true; }
@@ -39,11 +37,10 @@ public:
     void pumpAssetStream() override { }
 
 private:
-    // A job's owner posts once its load is done, never from inside the call that started it.
-    static void done()
+    // A job's owner reports once its load is done, never from inside the call that started it.
+    static void done(StartupDone report)
     {
-        RunLoop::main().performOnMain(
-            [] { NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded); });
+        RunLoop::main().performOnMain([report = std::move(report)] { report(); });
     }
 };
 

@@ -7,7 +7,6 @@
 #include "AssetManager/ResourceLoadDescriptor.h"
 #include "bldManager/BldManager.h"
 #include "foundation/ConsoleLog.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
 #include "server/Backend/IPopupPresenter.h"
@@ -85,13 +84,14 @@ std::shared_ptr<ResourceLoadDescriptor> ResourceStreamManager::descriptorFor(con
     return it == m_descriptors.end() ? nullptr : it->second;
 }
 
-void ResourceStreamManager::initialize()
+void ResourceStreamManager::initialize(StartupDone done)
 {
     if (m_hasBeenInitialized) {
         TRACE_LINE(kTraceErr, "ResourceStreamManager has already been initialized.");
         return;
     }
     m_hasBeenInitialized = true;
+    m_catalogueDone = std::move(done);
     m_catalogSuccess.bind(this, &ResourceStreamManager::onCatalogLoadSuccess);
     m_catalogFailure.bind(this, &ResourceStreamManager::onCatalogLoadFailed);
     m_catalogAddress = m_downloader->getCDNCatalogAssetsXMLURL();
@@ -440,7 +440,7 @@ void ResourceStreamManager::onCatalogLoadSuccess(
         else
             TRACE_LINE(kTraceErr, "catalogAssetsXml did not parse: {}", parsed.error());
     }
-    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+    StartupDone::reportOnce(m_catalogueDone);
 }
 
 void ResourceStreamManager::onCatalogLoadFailed(const std::string& resourceId, const std::uint8_t*, std::size_t)

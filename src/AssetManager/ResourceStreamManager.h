@@ -4,7 +4,7 @@
 #include "AssetManager/DescriptorCallback.h"
 #include "server/assets/IResourceStream.h"
 #include "server/assets/callback_proxy.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 
 #include <array>
 #include <cstddef>
@@ -47,9 +47,9 @@ public:
 
     BldManager& getBldManager() { return *m_bldManager; }
 
-    // Once: streams the asset catalogue (class 1); its arrival posts "initial_item_loaded", its
-    // failure after every try shows the loading-failed popup.
-    void initialize();
+    // Once: streams the asset catalogue (class 1); its arrival reports to `done`, its failure
+    // after every try shows the loading-failed popup.
+    void initialize(StartupDone done = {});
     bool isInitialized() const { return m_hasBeenInitialized; }
 
     // Always true. The callbacks are not owned: withdraw them with unregisterForUpdates before
@@ -141,6 +141,7 @@ private:
     AssetCatalog::Entries m_bundleCatalog;
     std::string m_catalogAddress;
     bool m_hasBeenInitialized = false;
+    StartupDone m_catalogueDone;
     bool m_pumpNeeded = false;
     bool m_pumpOnNextPass = false;
     bool m_passPumpPosted = false;

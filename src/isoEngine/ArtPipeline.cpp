@@ -17,7 +17,7 @@ ResourceStreamManager& ArtPipeline::assemble(World& world, Options options)
     std::shared_ptr<SceneAssetManager> scenes = options.scenes ? options.scenes : SceneAssetManager::sharedInstance();
     scenes->setWorld(&world);
     if (options.initialize)
-        manager.initialize();
+        manager.initialize(std::move(options.catalogueDone));
     world.configureCaches();
     return manager;
 }

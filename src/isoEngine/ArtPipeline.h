@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/boot/StartupDone.h"
+
 #include <memory>
 
 namespace tessaly {
@@ -21,8 +23,9 @@ public:
         std::shared_ptr<IContentDownloader> downloader;
         // The scene manager to point at the world; null: the program's.
         std::shared_ptr<SceneAssetManager> scenes;
-        // Stream the asset catalogue at once (its arrival posts "initial_item_loaded").
+        // Stream the asset catalogue at once; its arrival reports to `catalogueDone`.
         bool initialize = true;
+        StartupDone catalogueDone;
     };
 
     // The world must be initialised (its renderer set up). Answers the world's new stream manager.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/boot/StartupDone.h"
 
 #include <memory>
 
@@ -12,9 +13,9 @@ class IQuestStartup {
 public:
     virtual ~IQuestStartup() = default;
 
-    // Loads the active quests ("quest.getAllAvailableQuests"); posts "initial_item_loaded"
-    // when done; a failed load shows the loading-failed popup.
-    virtual void getAllAvailableQuests() = 0;
+    // Loads the active quests ("quest.getAllAvailableQuests"); reports to `done` when the reply
+    // is in; a failed load shows the loading-failed popup.
+    virtual void getAllAvailableQuests(StartupDone done) = 0;
     // Asks for a refresh of the quest display, carried out once the garden is idle.
     virtual void refreashQuests() = 0;
 

@@ -343,8 +343,9 @@ void QuestManager::runQuestAction(int actionId, const char* actionName, Value pa
         actionId, actionName, weak_from_this(), std::move(parameters));
 }
 
-void QuestManager::getAllAvailableQuests()
+void QuestManager::getAllAvailableQuests(StartupDone done)
 {
+    m_questsLoaded = std::move(done);
     runQuestAction(kGetAllAvailableQuestsActionId, kGetAllAvailableQuestsAction, Value());
 }
 
@@ -385,7 +386,7 @@ void QuestManager::executionCompletedWithActionId(int actionId, const Value& obj
         if (!records.empty())
             updateQuestsWithArray(records);
         TRACE_LINE(kTraceInfo, "{} quests after the start-up load", questsDictionary.size());
-        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+        StartupDone::reportOnce(m_questsLoaded);
     } else if (actionId == kCheatV2ActionId) {
         updateQuestsWithArray(questRecordsOf(object));
         refreashQuests();

@@ -6,7 +6,6 @@
 #include "quests/IQuestStartup.h"
 #include "quests/QuestObject.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/IQuestUpdater.h"
 #include "server/modelInterface/IStoryQuests.h"
 #include "server/player/QuestProgressIntake.h"
@@ -66,7 +65,7 @@ public:
     // ---- From outside the subsystem
     // A reply's progress record: the player's values first, then the new quests and a refresh.
     void updateQuests(const Value& questVOs) override;
-    void getAllAvailableQuests() override;
+    void getAllAvailableQuests(StartupDone done) override;
     void refreashQuests() override;
     // Carries out a pending refresh when the garden is idle; answers whether one was pending.
     bool refreashQuestsManager();
@@ -114,6 +113,7 @@ private:
 
     // The innermost open session's models and actions without one.
     std::weak_ptr<ServerSession> m_server;
+    StartupDone m_questsLoaded;
     std::shared_ptr<IQuestDisplay> m_display;
     std::weak_ptr<IQuestListener> m_listener;
     QuestProgressIntake m_playerIntake;

@@ -5,7 +5,6 @@
 #include "server/ServerCommands.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupJobRunner.h"
 #include "server/player/UserModel.h"
 #include "server/vo/RecordFields.h"
 #include "shell/BasePanel.h"
@@ -84,7 +83,6 @@ void ChallengeManager::executionCompletedWithActionId(int actionId, const Value&
     case kGetAllId:
         if (friends)
             friends->setChallengeList(challengesOf(object));
-        centre.post(StartupJobRunner::kInitialItemLoaded, nullptr);
         return;
     case kSendId: {
         const Value& sent = object["payload"]["success"];

@@ -71,9 +71,10 @@ void GiftManager::init()
         });
 }
 
-void GiftManager::getAllGifts()
+void GiftManager::getAllGifts(StartupDone done)
 {
     m_startupLoad = true;
+    m_startupDone = std::move(done);
     loadCatalogue();
 }
 
@@ -89,7 +90,7 @@ void GiftManager::endStartupLoad()
     if (!m_startupLoad)
         return;
     m_startupLoad = false;
-    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+    StartupDone::reportOnce(m_startupDone);
 }
 
 void GiftManager::executionCompletedWithActionId(int actionId, const Value& object)

@@ -3,7 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 
 #include <filesystem>
 #include <memory>
@@ -31,8 +31,8 @@ public:
     GiftManager(const GiftManager&) = delete;
     GiftManager& operator=(const GiftManager&) = delete;
 
-    // The start-up load ("gift.getAllGifts"); always ends its phase with one "initial_item_loaded".
-    void getAllGifts();
+    // The start-up load ("gift.getAllGifts"); always reports to `done` once, whatever the reply.
+    void getAllGifts(StartupDone done = {});
     void executionCompletedWithActionId(int actionId, const Value& object) override;
     bool executionFailedWithActionId(int actionId, const Value& object) override;
 
@@ -57,6 +57,7 @@ private:
     std::vector<std::shared_ptr<GiftVO>> m_locked;
     bool m_catalogueMissing = false;
     bool m_startupLoad = false;
+    StartupDone m_startupDone;
     ObserverToken m_foreground;
 };
 

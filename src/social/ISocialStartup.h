@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/boot/StartupDone.h"
 
 #include <memory>
 
@@ -13,11 +14,11 @@ class ISocialStartup {
 public:
     virtual ~ISocialStartup() = default;
 
-    // Loads the neighbours ("friends.getAllFriends"); posts "initial_item_loaded" when done.
-    virtual void initializeAllFriends() = 0;
-    // Loads the gift catalogue ("gift.getAllGifts"); posts "initial_item_loaded" when done, a
+    // Loads the neighbours ("friends.getAllFriends"); reports to `done` when the reply is in.
+    virtual void initializeAllFriends(StartupDone done) = 0;
+    // Loads the gift catalogue ("gift.getAllGifts"); reports to `done` when the reply is in, a
     // failure included (the game starts without gifts and asks again in the foreground).
-    virtual void getAllGifts() = 0;
+    virtual void getAllGifts(StartupDone done) = 0;
 
     // The current game session's social manager.
     static std::shared_ptr<ISocialStartup> sharedInstance();

@@ -7,7 +7,6 @@
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/GameRulesVO.h"
@@ -179,15 +178,16 @@ void SocialManager::init()
 
 // ---- Start-up loads
 
-void SocialManager::initializeAllFriends()
+void SocialManager::initializeAllFriends(StartupDone done)
 {
+    m_friendsDone = std::move(done);
     runAction(kStartupFriendsId, GetAllFriendsAction::kClassName, Value());
 }
 
-void SocialManager::getAllGifts()
+void SocialManager::getAllGifts(StartupDone done)
 {
     if (auto social = m_social.lock())
-        social->giftManager()->getAllGifts();
+        social->giftManager()->getAllGifts(std::move(done));
 }
 
 void SocialManager::returnedToForeground()
@@ -483,7 +483,7 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
         return;
     case kStartupFriendsId:
         SocialStartup::fillFriendModel(*friendModel(), object);
-        postSocial(StartupJobRunner::kInitialItemLoaded);
+        StartupDone::reportOnce(m_friendsDone);
         return;
     case kFriendRequestSentId:
         SocialPopups::showSuccessPlayIDPopUp();
@@ -560,7 +560,7 @@ bool SocialManager::executionFailedWithActionId(int actionId, const Value& objec
         // The game runs without its neighbours; they are asked again on the next return.
         TRACE_LINE(kTraceWarn, "the start-up neighbour load failed; the game starts without neighbours");
         m_friendsReloadOwed = true;
-        postSocial(StartupJobRunner::kInitialItemLoaded);
+        StartupDone::reportOnce(m_friendsDone);
     }
     return true;
 }

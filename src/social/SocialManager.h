@@ -4,7 +4,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "shell/SharedNames.h"
 #include "social/GiftManager.h"
 #include "social/ISocialStartup.h"
@@ -27,7 +27,6 @@ class ISocialManagerHost;
 class KIVInviteInfo;
 class KIVUser;
 class SocialUser;
-class StartupJobRunner;
 class View;
 class MissionVO;
 class GameRulesVO;
@@ -116,8 +115,8 @@ public:
     SocialManager& operator=(const SocialManager&) = delete;
 
     // ---- Start-up loads (the start-up phase machine's).
-    void initializeAllFriends() override;
-    void getAllGifts() override;
+    void initializeAllFriends(StartupDone done) override;
+    void getAllGifts(StartupDone done) override;
 
     // ---- Logins: the facade's operation key, none when no provider qualified.
     std::optional<std::string> logInToFacebook();
@@ -260,6 +259,7 @@ private:
     TimerRef m_messageCountUpdateTimer;
     int m_numPendingRequests = 0;
     bool m_friendsReloadOwed = false;
+    StartupDone m_friendsDone;
     TimerRef m_homeBuildTimer;
     std::shared_ptr<VisitFriendsGardenController> m_visitBanner;
 };

@@ -16,9 +16,10 @@ std::shared_ptr<ISocialStartup> ISocialStartup::sharedInstance()
     return SocialManager::sharedInstance();
 }
 
-void SocialStartup::initializeAllFriends()
+void SocialStartup::initializeAllFriends(StartupDone done)
 {
-    m_runner->run(kGetAllFriendsActionId, { names::kGetAllFriendsAction, Value(), false, &parseGetAllFriends });
+    m_runner->run(
+        kGetAllFriendsActionId, { names::kGetAllFriendsAction, Value(), false, &parseGetAllFriends, std::move(done) });
 }
 
 std::vector<std::shared_ptr<NeighborVO>> SocialStartup::neighboursOf(const Value& reply)
@@ -50,9 +51,9 @@ void SocialStartup::fillFriendModel(FriendModel& friends, const Value& reply)
     friends.setOutPendingUserList(pendingOf(reply, kOutKey));
 }
 
-void SocialStartup::getAllGifts()
+void SocialStartup::getAllGifts(StartupDone done)
 {
-    GiftManager::sharedInstance()->getAllGifts();
+    GiftManager::sharedInstance()->getAllGifts(std::move(done));
 }
 
 } // namespace tessaly

@@ -16,7 +16,7 @@ class NeighborVO;
 class PendingUserVO;
 
 // The least start-up loads of this subsystem: the friends (whose reply fills the friend model) and
-// the gift catalogue; each completion posts "initial_item_loaded". The social manager answers the
+// the gift catalogue; each completion reports its job done. The social manager answers the
 // start-up in the game; the reply readers here are shared with it.
 class SocialStartup : public ISocialStartup {
 public:
@@ -32,7 +32,7 @@ public:
     static constexpr const char* kInKey = "in";
     static constexpr const char* kOutKey = "out";
 
-    void initializeAllFriends() override;
+    void initializeAllFriends(StartupDone done) override;
     // The records of the friends reply's lists; none when the reply lacks the list.
     static std::vector<std::shared_ptr<NeighborVO>> neighboursOf(const Value& reply);
     static std::vector<std::shared_ptr<CommunityUserVO>> communityOf(const Value& reply);
@@ -40,7 +40,7 @@ public:
     // Puts the reply's neighbours, community and pending requests (in, out) into the friend model.
     static void parseGetAllFriends(const Value& reply);
     static void fillFriendModel(FriendModel& friends, const Value& reply);
-    void getAllGifts() override;
+    void getAllGifts(StartupDone done) override;
 
     const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }
 

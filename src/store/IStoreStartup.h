@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/boot/StartupDone.h"
 
 #include <memory>
 
@@ -13,9 +14,9 @@ class IStoreStartup {
 public:
     virtual ~IStoreStartup() = default;
 
-    // Loads the newspaper ("newspaper.getNewsPaperData"); posts "initial_item_loaded" when done.
-    virtual void loadNewsPaperData() = 0;
-    // Reloads the purchase product list; posts nothing the start-up waits for.
+    // Loads the newspaper ("newspaper.getNewsPaperData"); reports to `done` when the reply is in.
+    virtual void loadNewsPaperData(StartupDone done) = 0;
+    // Reloads the purchase product list; the start-up does not wait for it.
     virtual void loadProductIds() = 0;
     // How often the product list was asked for.
     virtual int productListLoads() const = 0;

@@ -52,9 +52,10 @@ NewsPaperManager::NewsPaperManager(std::weak_ptr<ServerSession> server, std::wea
 
 NewsPaperManager::~NewsPaperManager() = default;
 
-void NewsPaperManager::loadNewsPaperData()
+void NewsPaperManager::loadNewsPaperData(StartupDone done)
 {
     TRACE_SCOPE(kTraceInfo, "");
+    m_startupReport = std::move(done);
     sendLoad();
     // The newspaper opens over the ready garden unless the tutorial or an unfinished scene comes
     // first: its pictures decode while the start-up waits for the replies, and the ready garden
@@ -79,7 +80,7 @@ void NewsPaperManager::executionCompletedWithActionId(int actionId, const Value&
     m_loaded = true;
     if (!m_startupDone) {
         m_startupDone = true;
-        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+        StartupDone::reportOnce(m_startupReport);
     } else {
         TRACE_LINE(kTraceInfo, "newspaper loaded on return to the foreground");
     }
@@ -105,7 +106,7 @@ bool NewsPaperManager::executionFailedWithActionId(int actionId, const Value& ob
         // again at the next return to the foreground.
         m_startupDone = true;
         TRACE_LINE(kTraceWarn, "the newspaper could not be loaded: the game starts without it");
-        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+        StartupDone::reportOnce(m_startupReport);
     } else {
         TRACE_LINE(kTraceWarn, "the newspaper failed again: asked at the next return to the foreground");
     }

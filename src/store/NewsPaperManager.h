@@ -3,7 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/player/UserInfoAction.h"
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
@@ -50,7 +50,7 @@ public:
     ~NewsPaperManager() override;
 
     // Start-up job 16: asks the server for the newspaper's data.
-    void loadNewsPaperData();
+    void loadNewsPaperData(StartupDone done = {});
     // Opens the newspaper popup (replacing an open one).
     void launchNewsPaper();
 
@@ -96,6 +96,7 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_startupDone = false;
+    StartupDone m_startupReport;
     bool m_retryDue = false;
     int m_loadsSent = 0;
 };

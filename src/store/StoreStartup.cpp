@@ -11,9 +11,9 @@ std::shared_ptr<IStoreStartup> IStoreStartup::sharedInstance()
     return StoreSession::answer([](StoreSession& store) { return store.startup(); });
 }
 
-void StoreStartup::loadNewsPaperData()
+void StoreStartup::loadNewsPaperData(StartupDone done)
 {
-    NewsPaperManager::sharedInstance()->loadNewsPaperData();
+    NewsPaperManager::sharedInstance()->loadNewsPaperData(std::move(done));
 }
 
 void StoreStartup::loadProductIds()

@@ -11,7 +11,7 @@ namespace tessaly {
 // through its collection.
 class StoreStartup : public IStoreStartup {
 public:
-    void loadNewsPaperData() override;
+    void loadNewsPaperData(StartupDone done) override;
     void loadProductIds() override;
     int productListLoads() const override { return m_productListLoads; }
 

@@ -2,7 +2,6 @@
 #include "app/startup/LoadInitialResources.h"
 #include "foundation/RunLoop.h"
 #include "server/Backend/ProcessExit.h"
-#include "server/boot/StartupJobRunner.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +58,7 @@ class StartupTest : public GameSessionFixture { };
 
 TEST_F(StartupTest, ReachesSystemReadyWithEveryJobOnceInOrder)
 {
-    int completions = 0;
-    auto token = NotificationCenter::defaultCenter().observe(
-        StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++completions; });
+    const int reportsBefore = LoadInitialResources::countedReports();
     auto seconds = session().runToReady();
     ASSERT_TRUE(seconds) << seconds.error();
     EXPECT_TRUE(GameViewController::sharedInstance()->isSystemReady());
@@ -80,8 +77,9 @@ TEST_F(StartupTest, ReachesSystemReadyWithEveryJobOnceInOrder)
     EXPECT_TRUE(std::is_permutation(
         kStartupCommands.begin() + kTogetherFrom, kStartupCommands.end(), startup.begin() + kTogetherFrom))
         << "the server saw: " << joined(commands);
-    // One completion per job: 14 waiting phases with upgrades on.
-    EXPECT_EQ(completions, (LoadInitialResources::kPhasesWithUpgrades - 1) / 2);
+    // One report per job: 14 waiting phases with upgrades on.
+    EXPECT_EQ(
+        LoadInitialResources::countedReports() - reportsBefore, (LoadInitialResources::kPhasesWithUpgrades - 1) / 2);
 
     // The script's own steps say the same.
     ASSERT_TRUE(session().step("server commands " + kStartupCommands[0] + " " + kStartupCommands[1]));

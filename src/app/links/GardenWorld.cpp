@@ -78,7 +78,7 @@ AssetPipeline::~AssetPipeline()
     }
 }
 
-void AssetPipeline::create(World* world)
+void AssetPipeline::create(World* world, StartupDone catalogueDone)
 {
     Parts& p = *m_parts;
     p.world = world;
@@ -97,14 +97,16 @@ void AssetPipeline::create(World* world)
     if (world) {
         world->setAudioManager(p.audio.get());
         // The world owns the stream manager for good; the models reach it without owning it.
-        ResourceStreamManager& manager = ArtPipeline::assemble(*world);
+        ArtPipeline::Options options;
+        options.catalogueDone = std::move(catalogueDone);
+        ResourceStreamManager& manager = ArtPipeline::assemble(*world, std::move(options));
         p.stream = std::shared_ptr<ResourceStreamManager>(std::shared_ptr<void>(), &manager);
     } else {
         p.ownStream = std::make_shared<ResourceStreamManager>();
         p.stream = p.ownStream;
     }
     if (!world)
-        p.stream->initialize();
+        p.stream->initialize(std::move(catalogueDone));
 }
 
 void AssetPipeline::update()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/boot/StartupDone.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -43,9 +45,9 @@ public:
     AssetPipeline& operator=(const AssetPipeline&) = delete;
 
     // Creates the objects, hands them to `world` (when there is one), applies the sound settings
-    // and starts the catalogue load, whose arrival posts "initial_item_loaded". The models reach
+    // and starts the catalogue load, whose arrival reports to `catalogueDone`. The models reach
     // the stream once the game joins it (GameWiring::joinAssetPipeline).
-    void create(World* world);
+    void create(World* world, StartupDone catalogueDone = {});
     // One pump of the stream.
     void update();
 

@@ -56,10 +56,11 @@ GameStartupJobs::GameStartupJobs(
 
 GameStartupJobs::~GameStartupJobs() = default;
 
-void GameStartupJobs::loadServerConfiguration()
+void GameStartupJobs::loadServerConfiguration(StartupDone done)
 {
     auto net = NetController::instance();
     net->setBackEndServiceManager(DataManager::getSharedInstance());
+    net->reportFirstMetaData(std::move(done));
     net->onDesync(false);
 }
 
@@ -69,16 +70,16 @@ void GameStartupJobs::uploadCrashData()
         m_diagnostics->uploadCrashData();
 }
 
-void GameStartupJobs::loadBootstrapData()
+void GameStartupJobs::loadBootstrapData(StartupDone done)
 {
-    IHOGStartup::sharedInstance()->loadBootstrapData();
+    IHOGStartup::sharedInstance()->loadBootstrapData(std::move(done));
 }
 
-void GameStartupJobs::createAssetPipeline()
+void GameStartupJobs::createAssetPipeline(StartupDone done)
 {
     auto controller = m_controller.lock();
     m_pipeline = std::make_unique<AssetPipeline>();
-    m_pipeline->create(controller ? controller->collaborators().world : nullptr);
+    m_pipeline->create(controller ? controller->collaborators().world : nullptr, std::move(done));
     // Until the garden's frames pump the stream, a finished file is heard in the loop's pass that
     // read it: each streamed job then ends as its last file arrives, not at the next tick.
     if (const auto& stream = m_pipeline->streamManager())
@@ -86,7 +87,7 @@ void GameStartupJobs::createAssetPipeline()
     GameWiring::joinAssetPipeline(*m_pipeline);
 }
 
-void GameStartupJobs::startAnalyticsAndTexts()
+void GameStartupJobs::startAnalyticsAndTexts(StartupDone done)
 {
     auto user = startupUserModel();
     TrackerWrapper::sharedInstance().initializeWithUserID(user && user->userId() ? *user->userId() : std::string());
@@ -94,42 +95,42 @@ void GameStartupJobs::startAnalyticsAndTexts()
         helper->install_user();
         helper->login();
     }
-    UITextManager::getSharedInstance()->initialize();
+    UITextManager::getSharedInstance()->initialize(std::move(done));
 }
 
-void GameStartupJobs::loadDecorationTextManager()
+void GameStartupJobs::loadDecorationTextManager(StartupDone done)
 {
-    IHOGStartup::sharedInstance()->loadDecorationTextManager();
+    IHOGStartup::sharedInstance()->loadDecorationTextManager(std::move(done));
 }
 
-void GameStartupJobs::loadDecorationData()
+void GameStartupJobs::loadDecorationData(StartupDone done)
 {
-    IHOGStartup::sharedInstance()->loadDecorationData();
+    IHOGStartup::sharedInstance()->loadDecorationData(std::move(done));
 }
 
-void GameStartupJobs::loadStoriesData()
+void GameStartupJobs::loadStoriesData(StartupDone done)
 {
-    IHOGStartup::sharedInstance()->loadStoriesData();
+    IHOGStartup::sharedInstance()->loadStoriesData(std::move(done));
 }
 
-void GameStartupJobs::initializeAllFriends()
+void GameStartupJobs::initializeAllFriends(StartupDone done)
 {
-    ISocialStartup::sharedInstance()->initializeAllFriends();
+    ISocialStartup::sharedInstance()->initializeAllFriends(std::move(done));
 }
 
-void GameStartupJobs::loadNewsPaperData()
+void GameStartupJobs::loadNewsPaperData(StartupDone done)
 {
-    IStoreStartup::sharedInstance()->loadNewsPaperData();
+    IStoreStartup::sharedInstance()->loadNewsPaperData(std::move(done));
 }
 
-void GameStartupJobs::getAllAvailableQuests()
+void GameStartupJobs::getAllAvailableQuests(StartupDone done)
 {
-    IQuestStartup::sharedInstance()->getAllAvailableQuests();
+    IQuestStartup::sharedInstance()->getAllAvailableQuests(std::move(done));
 }
 
-void GameStartupJobs::getAllGifts()
+void GameStartupJobs::getAllGifts(StartupDone done)
 {
-    ISocialStartup::sharedInstance()->getAllGifts();
+    ISocialStartup::sharedInstance()->getAllGifts(std::move(done));
 }
 
 bool GameStartupJobs::productListNeedsReload(
@@ -165,19 +166,19 @@ void GameStartupJobs::reportLaunch()
     }
 }
 
-void GameStartupJobs::loadRequestsData()
+void GameStartupJobs::loadRequestsData(StartupDone done)
 {
-    IHOGStartup::sharedInstance()->loadRequestsData();
+    IHOGStartup::sharedInstance()->loadRequestsData(std::move(done));
 }
 
-void GameStartupJobs::loadABTestData()
+void GameStartupJobs::loadABTestData(StartupDone done)
 {
-    IHOGStartup::sharedInstance()->loadABTestData();
+    IHOGStartup::sharedInstance()->loadABTestData(std::move(done));
 }
 
-void GameStartupJobs::getAllMaterials()
+void GameStartupJobs::getAllMaterials(StartupDone done)
 {
-    IMaterialStartup::sharedInstance()->getAllMaterials();
+    IMaterialStartup::sharedInstance()->getAllMaterials(std::move(done));
 }
 
 void GameStartupJobs::buildViews()

@@ -1,42 +1,45 @@
 #pragma once
 
+#include "server/boot/StartupDone.h"
+
 #include <functional>
 
 namespace tessaly {
 
-// The start-up jobs, one operation per job in the order the start-up phases run them. Each job's
-// owner posts "initial_item_loaded" once when its first load is done; the jobs themselves return
-// at once. The composition root joins the real owners; tests give stubs.
+// The start-up jobs, one operation per job in the order the start-up phases run them. A job is
+// handed its report as it starts, and its owner calls it once when its first load is done; the
+// jobs themselves return at once. The composition root joins the real owners; tests give stubs.
 class IStartupJobs {
 public:
     virtual ~IStartupJobs() = default;
 
     // Phase 0: the environment configuration, the gateway address and the server's meta data.
-    virtual void loadServerConfiguration() = 0;
-    // Phase 2: a pending crash report goes up, then the bootstrap record loads.
+    virtual void loadServerConfiguration(StartupDone done) = 0;
+    // Phase 2: a pending crash report goes up (the start-up does not wait for it), then the
+    // bootstrap record loads.
     virtual void uploadCrashData() = 0;
-    virtual void loadBootstrapData() = 0;
+    virtual void loadBootstrapData(StartupDone done) = 0;
     // Phase 4: audio, the asset stream with the building-art cache, the ground grid, the load
     // mediator; the asset catalogue loads.
-    virtual void createAssetPipeline() = 0;
+    virtual void createAssetPipeline(StartupDone done) = 0;
     // Phase 6: analytics starts and the text store loads.
-    virtual void startAnalyticsAndTexts() = 0;
+    virtual void startAnalyticsAndTexts(StartupDone done) = 0;
     // Phases 8 to 20.
-    virtual void loadDecorationTextManager() = 0;
-    virtual void loadDecorationData() = 0;
-    virtual void loadStoriesData() = 0;
-    virtual void initializeAllFriends() = 0;
-    virtual void loadNewsPaperData() = 0;
-    virtual void getAllAvailableQuests() = 0;
-    virtual void getAllGifts() = 0;
+    virtual void loadDecorationTextManager(StartupDone done) = 0;
+    virtual void loadDecorationData(StartupDone done) = 0;
+    virtual void loadStoriesData(StartupDone done) = 0;
+    virtual void initializeAllFriends(StartupDone done) = 0;
+    virtual void loadNewsPaperData(StartupDone done) = 0;
+    virtual void getAllAvailableQuests(StartupDone done) = 0;
+    virtual void getAllGifts(StartupDone done) = 0;
     // Phase 22: the player's statistics, the purchase product list when its version changed and
-    // the launch report; then the requests inbox loads.
+    // the launch report (none of which the start-up waits for); then the requests inbox loads.
     virtual void reportLaunch() = 0;
-    virtual void loadRequestsData() = 0;
+    virtual void loadRequestsData(StartupDone done) = 0;
     // Phase 24: the A/B values.
-    virtual void loadABTestData() = 0;
+    virtual void loadABTestData(StartupDone done) = 0;
     // Phase 26, only with building upgrades: the upgrade materials.
-    virtual void getAllMaterials() = 0;
+    virtual void getAllMaterials(StartupDone done) = 0;
     // The last phase: the view layers, the garden's bars and the player's placed buildings.
     virtual void buildViews() = 0;
 

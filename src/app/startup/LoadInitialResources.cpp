@@ -7,10 +7,99 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
 namespace tessaly {
+
+namespace {
+
+using Job = LoadInitialResources::Job;
+constexpr auto Alone = Job::Start::Alone;
+constexpr auto Together = Job::Start::Together;
+constexpr auto Always = Job::Runs::Always;
+constexpr auto WithUpgrades = Job::Runs::WithUpgrades;
+
+// The start-up's jobs in their order: row N runs in phase 2N.
+constexpr Job kJobs[] = {
+    { "the server's configuration", Alone, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.loadServerConfiguration(std::move(done)); } },
+    { "the player's data", Alone, Always,
+        [](IStartupJobs& jobs, StartupDone done) {
+            jobs.uploadCrashData();
+            jobs.loadBootstrapData(std::move(done));
+        } },
+    { "the asset pipeline", Alone, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.createAssetPipeline(std::move(done)); } },
+    { "analytics and texts", Alone, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.startAnalyticsAndTexts(std::move(done)); } },
+    { "the decorations' texts", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.loadDecorationTextManager(std::move(done)); } },
+    { "the decorations", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.loadDecorationData(std::move(done)); } },
+    { "the stories", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.loadStoriesData(std::move(done)); } },
+    { "the friends", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.initializeAllFriends(std::move(done)); } },
+    { "the newspaper", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.loadNewsPaperData(std::move(done)); } },
+    { "the quests", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) {
+            TRACE_LINE(kTraceInfo, "initiating getAllAvailableQuests service call...");
+            jobs.getAllAvailableQuests(std::move(done));
+        } },
+    { "the gifts", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) {
+            TRACE_LINE(kTraceInfo, "initiating getAllGifts service call...");
+            jobs.getAllGifts(std::move(done));
+        } },
+    { "the launch report and requests", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) {
+            jobs.reportLaunch();
+            jobs.loadRequestsData(std::move(done));
+        } },
+    { "the A/B tests", Together, Always,
+        [](IStartupJobs& jobs, StartupDone done) { jobs.loadABTestData(std::move(done)); } },
+    { "the materials", Together, WithUpgrades,
+        [](IStartupJobs& jobs, StartupDone done) {
+            TRACE_LINE(kTraceInfo, "initiating material.getmaterials service call...");
+            jobs.getAllMaterials(std::move(done));
+        } },
+};
+
+constexpr int firstTogetherRow()
+{
+    for (int row = 0; row < int(std::size(kJobs)); ++row)
+        if (kJobs[row].starts == Together)
+            return row;
+    return int(std::size(kJobs));
+}
+
+constexpr int rowsWith(bool upgrades)
+{
+    int rows = 0;
+    for (const Job& job : kJobs)
+        rows += (upgrades || job.runs == Always) ? 1 : 0;
+    return rows;
+}
+
+// A row left out without upgrades would shift the later rows' phases: only the last rows may be.
+constexpr bool upgradesOnlyRowsLast()
+{
+    const int kept = rowsWith(false);
+    for (int row = 0; row < int(std::size(kJobs)); ++row)
+        if ((kJobs[row].runs == WithUpgrades) != (row >= kept))
+            return false;
+    return true;
+}
+
+static_assert(firstTogetherRow() * 2 == LoadInitialResources::kTogetherPhase);
+static_assert(rowsWith(true) * 2 + 1 == LoadInitialResources::kPhasesWithUpgrades);
+static_assert(rowsWith(false) * 2 + 1 == LoadInitialResources::kPhasesWithoutUpgrades);
+static_assert(upgradesOnlyRowsLast());
+
+} // namespace
 
 LoadInitialResources::LoadInitialResources() = default;
 
@@ -45,32 +134,37 @@ void LoadInitialResources::execute()
                 self->update(timer);
         });
     }
-    m_completionToken = NotificationCenter::defaultCenter().observe(
-        StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification& n) { updateStartupPhase(n); });
     m_worldReadyToken = NotificationCenter::defaultCenter().observe(kWorldReady, nullptr, [this](const Notification&) {
         if (!hasEnded() && m_startupPhase == kAssetPipelinePhase)
             stepSoon();
     });
 }
 
-void LoadInitialResources::updateStartupPhase(const Notification& notification)
+void LoadInitialResources::jobDone(int phase)
 {
-    TRACE_LINE(kTraceInfo, "self={}, notification={}, startupPhase={}", static_cast<const void*>(this),
-        notification.name, m_startupPhase);
-    if (hasEnded() || m_startupPhase % 2 == 0) {
+    TRACE_LINE(kTraceInfo, "self={}, job of phase {} done, startupPhase={}", static_cast<const void*>(this), phase,
+        m_startupPhase);
+    if (hasEnded() || phase > m_startedThrough || !m_reported.insert(phase).second) {
         ++m_ignoredCompletions;
-        TRACE_LINE(kTraceWarn, "no start-up job waits in phase {}: completion ignored", m_startupPhase);
+        TRACE_LINE(
+            kTraceWarn, "the job of phase {} reported again or too late (phase {}): ignored", phase, m_startupPhase);
         return;
     }
-    ++m_startupPhase;
-    // A job started together with the one just done already runs: its phase waits for it at once.
-    if (m_startupPhase <= m_startedThrough) {
+    ++s_countedReports;
+    // The waiting phase passes; so does each later one whose job, started together with it, has
+    // already reported. The first whose job has not started yet is stepped to.
+    bool moved = false;
+    while (m_startupPhase % 2 == 1 && m_reported.contains(m_startupPhase - 1)) {
         ++m_startupPhase;
-        if (m_jobs)
-            showProgress(*m_jobs);
-    } else {
-        stepSoon();
+        moved = true;
+        if (m_startupPhase > m_startedThrough) {
+            stepSoon();
+            return;
+        }
+        ++m_startupPhase; // started together with the one just done: it waits for that job at once
     }
+    if (moved && m_jobs)
+        showProgress(*m_jobs);
 }
 
 void LoadInitialResources::stepSoon()
@@ -113,55 +207,35 @@ void LoadInitialResources::stepNow()
 
 std::string LoadInitialResources::phaseLine(int phase, int finalPhase)
 {
-    static constexpr const char* kNames[]
-        = { "the server's configuration", "the player's data", "the asset pipeline", "analytics and texts",
-              "the decorations' texts", "the decorations", "the stories", "the friends", "the newspaper", "the quests",
-              "the gifts", "the launch report and requests", "the A/B tests", "the materials" };
     const int index = phase / 2;
-    const char* name = phase == finalPhase ? "the garden" : index < int(std::size(kNames)) ? kNames[index] : "a job";
+    const char* name = phase == finalPhase ? "the garden"
+        : index < int(std::size(kJobs))    ? kJobs[index].loads
+                                           : "a job";
     // No total: whether the materials' phase runs is known only once the player's data is in.
     return fmt::format("start-up {}: {}", index + 1, name);
 }
 
+int LoadInitialResources::finalPhaseOf(const IStartupJobs& jobs)
+{
+    return (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;
+}
+
 bool LoadInitialResources::isFinalPhase(const IStartupJobs& jobs, int phase) const
 {
-    return phase == (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades - 1 : kPhasesWithoutUpgrades - 1);
+    return phase == finalPhaseOf(jobs);
 }
 
 void LoadInitialResources::startJob(IStartupJobs& jobs, int phase)
 {
-    switch (phase) {
-    case 0: jobs.loadServerConfiguration(); break;
-    case 2:
-        jobs.uploadCrashData();
-        jobs.loadBootstrapData();
-        break;
-    case kAssetPipelinePhase: jobs.createAssetPipeline(); break;
-    case 6: jobs.startAnalyticsAndTexts(); break;
-    case 8: jobs.loadDecorationTextManager(); break;
-    case 10: jobs.loadDecorationData(); break;
-    case 12: jobs.loadStoriesData(); break;
-    case 14: jobs.initializeAllFriends(); break;
-    case 16: jobs.loadNewsPaperData(); break;
-    case 18:
-        TRACE_LINE(kTraceInfo, "initiating getAllAvailableQuests service call...");
-        jobs.getAllAvailableQuests();
-        break;
-    case 20:
-        TRACE_LINE(kTraceInfo, "initiating getAllGifts service call...");
-        jobs.getAllGifts();
-        break;
-    case 22:
-        jobs.reportLaunch();
-        jobs.loadRequestsData();
-        break;
-    case 24: jobs.loadABTestData(); break;
-    case 26:
-        TRACE_LINE(kTraceInfo, "initiating material.getmaterials service call...");
-        jobs.getAllMaterials();
-        break;
-    default: break;
-    }
+    const int row = phase / 2;
+    if (phase % 2 != 0 || row >= int(std::size(kJobs)))
+        return;
+    m_startedThrough = std::max(m_startedThrough, phase);
+    std::weak_ptr<Action> weakSelf = weak_from_this();
+    kJobs[row].start(jobs, StartupDone([weakSelf, phase] {
+        if (auto self = std::static_pointer_cast<LoadInitialResources>(weakSelf.lock()))
+            self->jobDone(phase);
+    }));
 }
 
 double LoadInitialResources::showProgress(IStartupJobs& jobs)
@@ -177,13 +251,18 @@ double LoadInitialResources::showProgress(IStartupJobs& jobs)
 
 void LoadInitialResources::startTogether(IStartupJobs& jobs, int finalPhase)
 {
-    // Every phase waits before its job starts, so that a job answered at once is counted; the
-    // machine stands in the first job's odd phase meanwhile.
-    m_startedThrough = finalPhase - 2;
-    m_startupPhase = kTogetherPhase + 1;
+    // The run of rows marked "together" from this one on. Every phase waits before its job starts,
+    // so that a job answered at once is counted; the machine stands in the first job's odd phase
+    // meanwhile.
+    const int first = m_startupPhase;
+    int last = first;
+    while (last + 2 < finalPhase && kJobs[(last + 2) / 2].starts == Together)
+        last += 2;
+    m_startedThrough = last;
+    m_startupPhase = first + 1;
     jobs.startTogether([&] {
-        for (int phase = kTogetherPhase; phase < finalPhase; phase += 2) {
-            if (phase > kTogetherPhase)
+        for (int phase = first; phase <= last; phase += 2) {
+            if (phase > first)
                 ConsoleLog::info(phaseLine(phase, finalPhase));
             startJob(jobs, phase);
         }
@@ -222,7 +301,7 @@ bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
     }
     if (m_startupPhase % 2 == 0) {
         const int phase = m_startupPhase;
-        const int finalPhase = (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;
+        const int finalPhase = finalPhaseOf(jobs);
         if (phase > m_startedThrough)
             ConsoleLog::info(phaseLine(phase, finalPhase));
         if (isFinalPhase(jobs, phase)) {
@@ -230,7 +309,7 @@ bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
             m_startupPhase += 2;
         } else if (phase <= m_startedThrough) {
             m_startupPhase += 1; // started together with an earlier job: it waits for that one
-        } else if (phase == kTogetherPhase) {
+        } else if (kJobs[phase / 2].starts == Together) {
             startTogether(jobs, finalPhase);
         } else {
             // Wait first, then start: a job that ends at once is still counted.
@@ -240,7 +319,6 @@ bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
     }
     if (showProgress(jobs) < 1.0)
         return false;
-    m_completionToken.reset();
     m_worldReadyToken.reset();
     auto self = shared_from_this();
     success(Value());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/boot/StartupDone.h"
 
 #include <memory>
 
@@ -13,8 +14,8 @@ class IMaterialStartup {
 public:
     virtual ~IMaterialStartup() = default;
 
-    // Loads the upgrade materials ("museum.get_materials"); posts "initial_item_loaded" when done.
-    virtual void getAllMaterials() = 0;
+    // Loads the upgrade materials ("museum.get_materials"); reports to `done` when the reply is in.
+    virtual void getAllMaterials(StartupDone done) = 0;
 
     // The material manager.
     static std::shared_ptr<IMaterialStartup> sharedInstance();

@@ -47,9 +47,10 @@ ServerSession& MaterialManager::server() const
     return ServerSession::of(m_server);
 }
 
-void MaterialManager::getAllMaterials()
+void MaterialManager::getAllMaterials(StartupDone done)
 {
     m_startupLoad = true;
+    m_startupDone = std::move(done);
     loadMaterials();
 }
 
@@ -59,7 +60,7 @@ void MaterialManager::endStartupLoad()
     if (!m_startupLoad)
         return;
     m_startupLoad = false;
-    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+    StartupDone::reportOnce(m_startupDone);
 }
 
 void MaterialManager::loadMaterials()

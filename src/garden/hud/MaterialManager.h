@@ -5,7 +5,7 @@
 #include "garden/hud/IMaterialStartup.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "shell/SharedNames.h"
 
 #include <map>
@@ -45,7 +45,7 @@ public:
 
     // The start-up load of requirements and definitions. It always ends its phase: a failure
     // leaves the tables empty and is asked again at the next return to the foreground.
-    void getAllMaterials() override;
+    void getAllMaterials(StartupDone done) override;
     // NO, doing nothing, for a building at its last stage; otherwise refreshes the inventory and
     // then opens the upgrade popup.
     bool showUpgradeBuildingPopUp(
@@ -76,6 +76,7 @@ private:
     std::map<std::string, std::string> m_alreadyRequested;
     bool m_materialsMissing = false;
     bool m_startupLoad = false;
+    StartupDone m_startupDone;
     ObserverToken m_foreground;
     std::weak_ptr<ViewManager> m_views;
     std::weak_ptr<ServerSession> m_server;

@@ -1,9 +1,9 @@
 #include "hog/play/BlitzGameStartPopUp.h"
 
-#include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/SceneSession.h"
 #include "server/Logger/TraceLog.h"
 #include "server/texts/UITextManager.h"
 #include "shell/LayoutRoot.h"
@@ -49,7 +49,8 @@ void BlitzGameStartPopUp::startRound()
 {
     if (isViewLoaded())
         view()->removeFromSuperview();
-    NotificationCenter::defaultCenter().post(HogBottomHudController::kBlitzGameInitialize);
+    if (auto coordinator = m_coordinator.lock())
+        coordinator->scenes().signals().blitzStarted.emit();
 }
 
 void BlitzGameStartPopUp::startButtonPressed()

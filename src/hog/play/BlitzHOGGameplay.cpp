@@ -1,6 +1,5 @@
 #include "hog/play/BlitzHOGGameplay.h"
 
-#include "foundation/NotificationCenter.h"
 #include "hog/play/BlitzGameStartPopUp.h"
 #include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/ProgressStatusVO.h"
@@ -30,14 +29,10 @@ std::string bottomPanelText(const char* key)
 BlitzHOGGameplay::BlitzHOGGameplay(std::weak_ptr<ViewManager> views)
     : StandardHOGGamePlay(std::move(views))
 {
-    // Heard only while this mode exists: a released round never ends again.
-    NotificationCenter::defaultCenter().addObserver(
-        HogBottomHudController::kBlitzGameEnded, nullptr, this, [this](const Notification&) { GameTimeOver(); });
 }
 
 BlitzHOGGameplay::~BlitzHOGGameplay()
 {
-    NotificationCenter::defaultCenter().removeObserver(this);
     if (hogBottomHud)
         hogBottomHud->resetBlitzTimer();
     if (m_startPopUp && m_startPopUp->isViewLoaded())
@@ -48,6 +43,7 @@ void BlitzHOGGameplay::initializeView()
 {
     auto views = this->views();
     const auto& layer = views ? views->hogLayer() : nullptr;
+    m_clockEnded = scenes().signals().blitzClockEnded.connect([this] { GameTimeOver(); });
     hogBottomHud = scenes().bottomHud();
     hogBottomHud->reset_pic_hint();
     hogBottomHud->setHogBlitzMode();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Signal.h"
 #include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/StandardHOGGamePlay.h"
 
@@ -19,7 +20,7 @@ public:
 
     void initializeView() override;
     void showSceneComplete(const Value& dataVO) override;
-    // "BlitzGameEnded": the clock ran out.
+    // The bottom bar's clock ran out (the session's blitzClockEnded).
     void GameTimeOver();
 
     const std::shared_ptr<BlitzGameStartPopUp>& startPopUp() const { return m_startPopUp; }
@@ -32,6 +33,8 @@ protected:
 
 private:
     std::shared_ptr<BlitzGameStartPopUp> m_startPopUp;
+    // Held only while this mode exists: a released round never ends again.
+    SignalConnection m_clockEnded;
     bool m_timeOver = false;
 };
 

@@ -9,7 +9,7 @@
 #include "hog/scene/HOGStartup.h"
 #include "isoEngine/IHOGManager.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "shell/IInterstitialAd.h"
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
@@ -17,6 +17,7 @@
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -255,12 +256,12 @@ public:
     void setStartupCollaborators(StartupCollaborators c) { m_startup = std::move(c); }
     StartupCollaborators& startupCollaborators() { return m_startup; }
 
-    void loadBootstrapData() override;
-    void loadDecorationTextManager() override;
-    void loadDecorationData() override;
-    void loadStoriesData() override;
-    void loadRequestsData() override;
-    void loadABTestData() override;
+    void loadBootstrapData(StartupDone done) override;
+    void loadDecorationTextManager(StartupDone done) override;
+    void loadDecorationData(StartupDone done) override;
+    void loadStoriesData(StartupDone done) override;
+    void loadRequestsData(StartupDone done) override;
+    void loadABTestData(StartupDone done) override;
     void initializeHOGView(const std::shared_ptr<View>& root) override;
     void reputationChanged();
     void newSceneUnlockCheckWith(std::int32_t old, std::int32_t currRep, bool isCompleteBuilding);
@@ -285,8 +286,10 @@ public:
 private:
     class StartupLink;
     friend class StartupLink;
-    void startupLoad(int actionId, const char* actionName, const Value& parameters);
+    // `done` hears when a start-up load ends (a later load with the same id keeps the report).
+    void startupLoad(int actionId, const char* actionName, const Value& parameters, StartupDone done = {});
     void startupCompleted(int actionId);
+    void reportStartupLoad(int actionId);
     bool startupFailed(int actionId);
     void initBurstly();
     // A failed A/B load is asked again at the next return to the foreground.
@@ -299,6 +302,7 @@ private:
 
     StartupCollaborators m_startup;
     std::shared_ptr<StartupLink> m_startupLink;
+    std::map<int, StartupDone> m_startupReports;
     std::vector<std::string> m_sceneUnlockPopupShown;
     std::shared_ptr<IBuildingDrawer> m_buildingDrawer;
     bool m_isBuildingDrawerVisible = false;

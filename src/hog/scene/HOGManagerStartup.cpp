@@ -143,43 +143,45 @@ private:
 
 // ---- Start-up loads
 
-void HOGManager::startupLoad(int actionId, const char* actionName, const Value& parameters)
+void HOGManager::startupLoad(int actionId, const char* actionName, const Value& parameters, StartupDone done)
 {
     observeStartupNotifications();
+    if (done)
+        m_startupReports[actionId] = std::move(done);
     if (!m_startupLink)
         m_startupLink = std::make_shared<StartupLink>(weak_from_this());
     server().actions()->executeActionId(actionId, actionName, m_startupLink, parameters);
 }
 
-void HOGManager::loadBootstrapData()
+void HOGManager::loadBootstrapData(StartupDone done)
 {
-    startupLoad(kBootstrapActionId, kBootstrapAction, Value());
+    startupLoad(kBootstrapActionId, kBootstrapAction, Value(), std::move(done));
 }
 
-void HOGManager::loadDecorationTextManager()
+void HOGManager::loadDecorationTextManager(StartupDone done)
 {
-    startupLoad(kDecorationTextsActionId, kDecorationTextsAction, Value());
+    startupLoad(kDecorationTextsActionId, kDecorationTextsAction, Value(), std::move(done));
 }
 
-void HOGManager::loadDecorationData()
+void HOGManager::loadDecorationData(StartupDone done)
 {
-    startupLoad(kDecorationsActionId, names::kISOLoadDecorationDataAction, Value());
+    startupLoad(kDecorationsActionId, names::kISOLoadDecorationDataAction, Value(), std::move(done));
 }
 
-void HOGManager::loadStoriesData()
+void HOGManager::loadStoriesData(StartupDone done)
 {
-    startupLoad(kStoriesActionId, kStoriesAction, Value());
+    startupLoad(kStoriesActionId, kStoriesAction, Value(), std::move(done));
 }
 
-void HOGManager::loadRequestsData()
+void HOGManager::loadRequestsData(StartupDone done)
 {
-    startupLoad(
-        kRequestsActionId, names::kRequestsGetAction, Value::dictionary({ { "type", names::kRequestsOfEveryType } }));
+    startupLoad(kRequestsActionId, names::kRequestsGetAction,
+        Value::dictionary({ { "type", names::kRequestsOfEveryType } }), std::move(done));
 }
 
-void HOGManager::loadABTestData()
+void HOGManager::loadABTestData(StartupDone done)
 {
-    startupLoad(kABTestActionId, IABTestVO::kLoadAction, Value());
+    startupLoad(kABTestActionId, IABTestVO::kLoadAction, Value(), std::move(done));
 }
 
 void HOGManager::startupCompleted(int actionId)
@@ -199,13 +201,23 @@ void HOGManager::startupCompleted(int actionId)
             break;
         }
         TRACE_LINE(kTraceInfo, "start-up load {} done", actionId);
-        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+        reportStartupLoad(actionId);
         if (actionId == kABTestActionId)
             initBurstly();
         break;
     case kFinishAllActionId: finishAllCompleted(); break;
     default: break;
     }
+}
+
+void HOGManager::reportStartupLoad(int actionId)
+{
+    auto found = m_startupReports.find(actionId);
+    if (found == m_startupReports.end())
+        return;
+    StartupDone done = std::move(found->second);
+    m_startupReports.erase(found);
+    done();
 }
 
 bool HOGManager::startupFailed(int actionId)
@@ -226,7 +238,7 @@ bool HOGManager::startupFailed(int actionId)
         TRACE_LINE(kTraceWarn, "start-up load {} failed: the game starts without its A/B values", actionId);
         m_abTestRetryDue = true;
         observeForegroundForABTest();
-        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+        reportStartupLoad(actionId);
         return true;
     }
     // A failed start-up load ends the start-up: the loading-failed popup (its dismissal ends the

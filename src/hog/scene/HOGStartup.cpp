@@ -16,34 +16,35 @@ std::shared_ptr<IHOGStartup> IHOGStartup::sharedInstance()
     });
 }
 
-void HOGStartup::loadBootstrapData()
+void HOGStartup::loadBootstrapData(StartupDone done)
 {
-    m_runner->run(kBootstrapActionId, { kBootstrapAction, Value(), false, {} });
+    m_runner->run(kBootstrapActionId, { kBootstrapAction, Value(), false, {}, std::move(done) });
 }
 
-void HOGStartup::loadDecorationTextManager()
+void HOGStartup::loadDecorationTextManager(StartupDone done)
 {
-    m_runner->run(kDecorationTextsActionId, { kDecorationTextsAction, Value(), false, {} });
+    m_runner->run(kDecorationTextsActionId, { kDecorationTextsAction, Value(), false, {}, std::move(done) });
 }
 
-void HOGStartup::loadStoriesData()
+void HOGStartup::loadStoriesData(StartupDone done)
 {
-    m_runner->run(kStoriesActionId, { kStoriesAction, Value(), false, {} });
+    m_runner->run(kStoriesActionId, { kStoriesAction, Value(), false, {}, std::move(done) });
 }
 
-void HOGStartup::loadDecorationData()
+void HOGStartup::loadDecorationData(StartupDone done)
 {
-    m_runner->run(kISOLoadDecorationDataActionId, { names::kISOLoadDecorationDataAction, Value(), true, {} });
+    m_runner->run(
+        kISOLoadDecorationDataActionId, { names::kISOLoadDecorationDataAction, Value(), true, {}, std::move(done) });
 }
 
-void HOGStartup::loadRequestsData()
+void HOGStartup::loadRequestsData(StartupDone done)
 {
-    m_runner->run(kRequestsGetActionId, { names::kRequestsGetAction, Value(), false, {} });
+    m_runner->run(kRequestsGetActionId, { names::kRequestsGetAction, Value(), false, {}, std::move(done) });
 }
 
-void HOGStartup::loadABTestData()
+void HOGStartup::loadABTestData(StartupDone done)
 {
-    m_runner->run(kABTestDataLoadActionId, { IABTestVO::kLoadAction, Value(), false, {} });
+    m_runner->run(kABTestDataLoadActionId, { IABTestVO::kLoadAction, Value(), false, {}, std::move(done) });
 }
 
 void HOGStartup::startHOGScene(const Value& scene)

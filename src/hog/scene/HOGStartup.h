@@ -14,7 +14,7 @@
 namespace tessaly {
 
 // The least the start-up needs of this subsystem when the coordinator is not joined: each load is
-// the action that sends the named command, and its completion posts "initial_item_loaded".
+// the action that sends the named command, and its completion reports the job done.
 class HOGStartup : public IHOGStartup {
 public:
     static constexpr const char* kBootstrapAction = HOGLoadBootstrapDataAction::kClassName;
@@ -27,12 +27,12 @@ public:
     static constexpr int kRequestsGetActionId = 1007;
     static constexpr int kABTestDataLoadActionId = 1009;
 
-    void loadBootstrapData() override;
-    void loadDecorationTextManager() override;
-    void loadStoriesData() override;
-    void loadDecorationData() override;
-    void loadRequestsData() override;
-    void loadABTestData() override;
+    void loadBootstrapData(StartupDone done) override;
+    void loadDecorationTextManager(StartupDone done) override;
+    void loadStoriesData(StartupDone done) override;
+    void loadDecorationData(StartupDone done) override;
+    void loadRequestsData(StartupDone done) override;
+    void loadABTestData(StartupDone done) override;
     void startHOGScene(const Value& scene) override;
     void abortFromScene(const Value& mid) override;
     const std::vector<Value>& startedScenes() const { return m_started; }

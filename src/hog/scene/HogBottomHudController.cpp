@@ -2,7 +2,6 @@
 #include "hog/scene/SceneSession.h"
 
 #include "foundation/ConsoleLog.h"
-#include "foundation/NotificationCenter.h"
 #include "hog/play/UIThermoHintView.h"
 #include "hog/scene/HogBundleImage.h"
 #include "hog/scene/MovieClip.h"
@@ -163,11 +162,10 @@ void HogBottomHudController::build()
     view->setFrame({ { 0, kBarY }, { ViewManager::screenWidthPoints(), kBarHeight } });
     setHogMode();
     std::weak_ptr<HogBottomHudController> weak = weak_from_this();
-    m_blitzObserver
-        = NotificationCenter::defaultCenter().observe(kBlitzGameInitialize, nullptr, [weak](const Notification&) {
-              if (auto self = weak.lock())
-                  self->startBlitzTimer();
-          });
+    m_blitzStart = m_scenes->signals().blitzStarted.connect([weak] {
+        if (auto self = weak.lock())
+            self->startBlitzTimer();
+    });
     m_hintRunning = false;
     const Rect clockFrame = showItemPicClockView ? showItemPicClockView->frame() : Rect {};
     m_clockView = std::make_shared<ClockView>(clockFrame);
@@ -283,7 +281,7 @@ void HogBottomHudController::blitzTick()
     if (counter < 0) {
         counter = 0;
         resetBlitzTimer();
-        NotificationCenter::defaultCenter().post(kBlitzGameEnded);
+        m_scenes->signals().blitzClockEnded.emit();
     }
     if (_blitzTimerTxt)
         _blitzTimerTxt->setText(std::to_string(counter));

@@ -3,6 +3,7 @@
 #include "audio/SoundNames.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Signal.h"
 #include "foundation/Value.h"
 #include "hog/play/HintJamPopup.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
@@ -47,8 +48,6 @@ class HogBottomHudController : public LayoutOwner,
                                public std::enable_shared_from_this<HogBottomHudController> {
 public:
     static constexpr const char* kLayoutName = "HogBottomHud";
-    static constexpr const char* kBlitzGameInitialize = "BlitzGameInitialize";
-    static constexpr const char* kBlitzGameEnded = "BlitzGameEnded";
     static constexpr const char* kPictureFrame = "scene_hint_frame165x168.png";
     static constexpr const char* kCloseImage = "x_out_function.png";
     static constexpr const char* kRotationKey = "rotationAnimation";
@@ -199,7 +198,7 @@ private:
     std::shared_ptr<ClockView> m_clockView;
     TimerRef m_clockTimer;
     TimerRef m_pictureStay;
-    ObserverToken m_blitzObserver;
+    SignalConnection m_blitzStart;
     Sleeper m_sleeper;
     void reapFinishedWorkers();
     void stopWorkers();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/boot/StartupDone.h"
 
 #include <memory>
 
@@ -17,16 +18,16 @@ public:
 
     // The bootstrap record, the decoration texts and the stories ("bootstrap.load", the texts
     // file, "stories.get_stories").
-    virtual void loadBootstrapData() = 0;
-    virtual void loadDecorationTextManager() = 0;
-    virtual void loadStoriesData() = 0;
+    virtual void loadBootstrapData(StartupDone done) = 0;
+    virtual void loadDecorationTextManager(StartupDone done) = 0;
+    virtual void loadStoriesData(StartupDone done) = 0;
     // The garden's building definitions ("museum.get_decorations").
-    virtual void loadDecorationData() = 0;
+    virtual void loadDecorationData(StartupDone done) = 0;
     // The requests inbox ("requests.get").
-    virtual void loadRequestsData() = 0;
+    virtual void loadRequestsData(StartupDone done) = 0;
     // The A/B values ("user.getABTestValues").
-    virtual void loadABTestData() = 0;
-    // Each posts "initial_item_loaded" when done.
+    virtual void loadABTestData(StartupDone done) = 0;
+    // Each reports to its `done` when its reply is in.
 
     // The last start-up phase: the scene view and the garden bars join the layers.
     virtual void initializeHOGView(const std::shared_ptr<View>& root) { (void)root; }

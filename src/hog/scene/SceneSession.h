@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/FloorSession.h"
+#include "foundation/Signal.h"
 #include "hog/scene/HOGManager.h"
 
 #include <memory>
@@ -80,6 +81,14 @@ public:
     };
     Objects& objects() { return m_objects; }
 
+    // What the session's objects tell each other: the blitz round's start panel starts the round
+    // (the bottom bar's clock starts counting), and the bar's clock runs out (the round ends).
+    struct Signals {
+        Signal<> blitzStarted;
+        Signal<> blitzClockEnded;
+    };
+    Signals& signals() { return m_signals; }
+
     // The bottom bar's cooldown worker stops, and the scene's view lets its scene go, as they leave.
     static void release(std::shared_ptr<HogBottomHudController>& bottomHud);
     static void release(std::shared_ptr<UIHOGScene>& scene);
@@ -88,6 +97,7 @@ private:
     std::weak_ptr<ServerSession> m_server;
     Objects m_objects;
     Hosts m_hosts;
+    Signals m_signals;
 };
 
 } // namespace tessaly

@@ -3,7 +3,6 @@
 #include "foundation/Bundle.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/Reachability.h"
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
@@ -467,7 +466,7 @@ void NetController::onMetaData(const Value& vo)
 
     if (_initialLoginRequest) {
         _initialLoginRequest = false;
-        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+        StartupDone::reportOnce(m_firstMetaData);
     }
     if (m_serverProbe) {
         stopServerProbe();

@@ -5,7 +5,7 @@
 #include "server/NetController/AMFRemotingCallDelegate.h"
 #include "server/ServerCommands.h"
 #include "server/ServerSettings.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,6 +66,8 @@ public:
 
     // Start-up: stop sending, cancel everything running, and (with NO) read the configuration.
     void onDesync(bool desync);
+    // The start-up's first job ends with the first meta data: `done` hears of it then.
+    void reportFirstMetaData(StartupDone done) { m_firstMetaData = std::move(done); }
     void getEnvironmentConfigFile();
     void getServiceMetaData();
 
@@ -175,6 +177,7 @@ private:
     std::int32_t _catalogAssetsVersion = 0;
     std::int32_t _clientSSTS = -1;
     bool _initialLoginRequest = true;
+    StartupDone m_firstMetaData;
     std::optional<std::string> _cdnInAppPurchaseVersion;
     std::optional<std::string> _cdnInAppPurchaseOsterlinVersion;
     std::vector<std::shared_ptr<AMFRemotingCall>> _requests;

@@ -1,6 +1,5 @@
 #include "server/boot/StartupJobRunner.h"
 
-#include "foundation/NotificationCenter.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
@@ -27,7 +26,7 @@ void StartupJobRunner::executionCompletedWithActionId(int actionId, const Value&
     TRACE_LINE(kTraceInfo, "start-up load {} ({}) done", job.actionName, actionId);
     if (job.completion)
         job.completion(object);
-    NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+    job.done();
 }
 
 bool StartupJobRunner::executionFailedWithActionId(int actionId, const Value&)

@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupDone.h"
 
 #include <functional>
 #include <map>
@@ -11,19 +12,18 @@
 namespace tessaly {
 
 // Runs a subsystem's start-up loads: each is an action run by class name with the owner's action
-// id; when it completes the runner posts "initial_item_loaded" once (and hands the reply to the
-// owner's completion, when given). A failed load posts nothing, so the start-up stays in its
+// id; when it completes the runner hands the reply to the owner's completion, when given, then
+// reports the job done to the start-up. A failed load reports nothing, so the start-up stays in its
 // phase; loads marked fatal show the loading-failed popup, the others leave the error to the data
 // manager.
 class StartupJobRunner : public ActionManagerDelegate, public std::enable_shared_from_this<StartupJobRunner> {
 public:
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
-
     struct Job {
         std::string actionName;
         Value parameters;
         bool fatalOnFailure = false;
         std::function<void(const Value& reply)> completion;
+        StartupDone done;
     };
 
     void run(int actionId, Job job);

@@ -1,7 +1,6 @@
 #include "server/texts/UITextManager.h"
 
 #include "foundation/ConsoleLog.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
 #include "foundation/XmlDocument.h"
@@ -134,7 +133,7 @@ void UITextManager::later(std::function<void(UITextManager&)> work)
 
 // Initial load
 
-void UITextManager::initialize()
+void UITextManager::initialize(StartupDone done)
 {
     TRACE_SCOPE(kTraceInfo, "self={}, currentIndex={}, isPopulated={}", fmt::ptr(this), m_currentIndex, m_isPopulated);
     if (m_isInitialized) {
@@ -142,6 +141,7 @@ void UITextManager::initialize()
         return;
     }
     m_isInitialized = true;
+    m_initialLoadDone = std::move(done);
     if (!m_xmlTestMappingDict.isDictionary())
         m_xmlTestMappingDict = Value::dictionary();
     const std::string& language = ProgramSettings::languageFolder();
@@ -253,9 +253,9 @@ void UITextManager::notifyCompletion()
 {
     TRACE_SCOPE(kTraceInfo, "currentIndex={}, isPopulated={}", m_currentIndex, m_isPopulated);
     m_isPopulated = true;
-    // Kept alive through the observers, who may replace the shared instance.
+    // Kept alive through the report: what it runs may replace the shared instance.
     auto self = shared_from_this();
-    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+    StartupDone::reportOnce(m_initialLoadDone);
     auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
     if (game && game->gameRules)
         applyGameRuleTexts(*game->gameRules);

@@ -2,7 +2,7 @@
 
 #include "foundation/Value.h"
 #include "server/assets/callback_proxy.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@ class XmlElement;
 // Every localised text of the game. At start it streams the fifteen text files of the language
 // folder ("xml/<languageFolder><file>") through the resource stream manager, turns each into
 // nested dictionaries and answers lookups by dotted key path; a missing text answers its own key
-// path. When all files are in (loaded or failed) it posts "initial_item_loaded" once and copies
+// path. When all files are in (loaded or failed) it reports the start-up's job done once and copies
 // the game-rule texts into the game rules. A failed file shows the loading-failed popup, at most
 // once per run. For a hidden-object scene it also loads one mission's item texts on request and
 // tells its delegate. Main thread only.
@@ -50,8 +50,8 @@ public:
     // "xml/" + language folder + file name.
     static std::string resourceKey(std::string_view languageFolder, std::string_view fileName);
 
-    // Starts the initial load (once).
-    void initialize();
+    // Starts the initial load (once); `done` hears when every file is in.
+    void initialize(StartupDone done = {});
     // The stream manager's answers for an initial file.
     void parseXMLnUpdate(const std::string& resourceId, const std::uint8_t* bytes, std::size_t size);
     void OnError(const std::string& resourceId, const std::uint8_t* bytes, std::size_t size);
@@ -138,6 +138,7 @@ private:
     std::vector<std::string> m_testFilesArr;
     Value m_xmlTestMappingDict;
     bool m_isInitialized = false;
+    StartupDone m_initialLoadDone;
     bool m_isPopulated = false;
     std::string m_currentSceneItemFile;
     std::int32_t m_currentIndex = 0;

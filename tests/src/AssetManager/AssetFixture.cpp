@@ -6,7 +6,6 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
-#include "server/boot/StartupJobRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +148,6 @@ AssetFixture::AssetFixture()
     ServerServices services;
     services.popups = m_popups;
     m_serverSession.emplace(ServerSession::Parts { .services = services });
-    m_initialToken = NotificationCenter::defaultCenter().observe(
-        StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialItemLoaded; });
 }
 
 AssetFixture::~AssetFixture()
@@ -167,7 +164,7 @@ ResourceStreamManager& AssetFixture::makeManager(
     if (initialize) {
         m_net->files[catalogUrl()] = bytesOf(catalogXml(catalog));
         ImageCache::sharedImageCache().deleteData(catalogUrl()); // an earlier manager's copy
-        m_manager->initialize();
+        m_manager->initialize(catalogueReport());
         settle();
     }
     return *m_manager;

@@ -13,6 +13,7 @@
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"
 #include "server/assets/cppCallback.h"
+#include "server/boot/StartupDone.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "support/ConsoleCapture.h"
 #include "support/ManualClockFixture.h"
@@ -199,11 +200,15 @@ protected:
     std::shared_ptr<FakeContentDownloader> m_net = std::make_shared<FakeContentDownloader>();
     std::unique_ptr<ResourceStreamManager> m_manager;
     ManagerHolder m_world { m_manager };
+    // The catalogue's reports to the start-up.
     int m_initialItemLoaded = 0;
+    StartupDone catalogueReport()
+    {
+        return StartupDone([this] { ++m_initialItemLoaded; });
+    }
 
 private:
     std::optional<ServerSession> m_serverSession;
-    ObserverToken m_initialToken;
 };
 
 } // namespace tessaly::test

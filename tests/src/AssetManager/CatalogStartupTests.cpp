@@ -20,7 +20,7 @@ TEST_F(CatalogStartupTests, TheCatalogueArrivesAndStartUpGoesOn)
     EXPECT_EQ(m_initialItemLoaded, 1);
     EXPECT_EQ(m_popups->popups().size(), 0u);
 
-    manager.initialize(); // once only
+    manager.initialize(catalogueReport()); // once only
     settle();
     EXPECT_EQ(m_net->requestCount(catalogUrl()), 1u);
     EXPECT_EQ(m_initialItemLoaded, 1);
@@ -30,7 +30,7 @@ TEST_F(CatalogStartupTests, AnUnparsableCatalogueStillLetsStartUpGoOn)
 {
     auto& manager = makeManager({}, false);
     m_net->files[catalogUrl()] = bytesOf("<allAssets><a><k>broken");
-    manager.initialize();
+    manager.initialize(catalogueReport());
     settle();
     EXPECT_EQ(m_initialItemLoaded, 1);
     EXPECT_TRUE(manager.catalog().empty());
@@ -40,7 +40,7 @@ TEST_F(CatalogStartupTests, AnUnparsableCatalogueStillLetsStartUpGoOn)
 TEST_F(CatalogStartupTests, ACatalogueThatNeverArrivesEndsInTheLoadingFailedPopup)
 {
     auto& manager = makeManager({}, false);
-    manager.initialize(); // nothing is served
+    manager.initialize(catalogueReport()); // nothing is served
     settle();
     advance(1);
     settle();
@@ -63,7 +63,7 @@ TEST_F(CatalogStartupTests, ACatalogueThatFailsOnceIsRetried)
     auto& manager = makeManager({}, false);
     m_net->script[catalogUrl()] = { FakeContentDownloader::Reply::failed() };
     m_net->files[catalogUrl()] = bytesOf(catalogXml({ { "x.png", "1" } }));
-    manager.initialize();
+    manager.initialize(catalogueReport());
     settle();
     EXPECT_EQ(m_initialItemLoaded, 0);
     advance(1);

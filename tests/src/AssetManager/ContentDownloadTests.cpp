@@ -10,7 +10,7 @@
 #include "foundation/StringUtils.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerSession.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/Utils.h"
@@ -36,8 +36,6 @@ protected:
         services.popups = m_popups;
         m_serverSession.emplace(
             ServerSession::Parts { .net = std::make_shared<NetController>(), .services = services });
-        m_initialToken = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initial; });
     }
     void TearDown() override
     {
@@ -69,25 +67,28 @@ protected:
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::unique_ptr<ResourceStreamManager> m_manager;
     std::vector<std::unique_ptr<Listener>> m_listeners;
+    // The start-up's reports: the meta data's, then the catalogue's.
     int m_initial = 0;
+    StartupDone report()
+    {
+        return StartupDone([this] { ++m_initial; });
+    }
     // The recording popups and a network controller of the test's own, as the shared ones.
     std::optional<ServerSession> m_serverSession;
-
-private:
-    ObserverToken m_initialToken;
 };
 
 TEST_F(ContentDownloadTests, StartsUpFromTheLocalServersEnvironmentAndCatalogue)
 {
     m_resources.setInfo(Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", server().environmentUrl() },
         { "CFBundleVersion", "1.2.5" }, { "CFBundleIdentifier", "com.tessaly.game" } }));
+    NetController::instance()->reportFirstMetaData(report());
     NetController::instance()->getEnvironmentConfigFile();
     ASSERT_FALSE(NetController::instance()->getCDNBaseURL().empty());
     // The meta data's arrival is a start-up step of its own.
     ASSERT_TRUE(loop().runUntil([&] { return m_initial == 1; }, 15)) << server().serverOutput();
 
     m_manager = std::make_unique<ResourceStreamManager>(); // the network controller's content
-    m_manager->initialize();
+    m_manager->initialize(report());
     ASSERT_TRUE(pumpUntil([&] { return m_initial == 2; })) << server().serverOutput();
     EXPECT_TRUE(m_manager->isInCatalog("scenes/scene_tea_house.zip"));
     EXPECT_TRUE(m_manager->isInCatalog("xml/zh_cn/text_manager_ui.xml"));

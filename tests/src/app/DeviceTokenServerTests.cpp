@@ -1,14 +1,13 @@
 #include "app/TessalyAppDelegate.h"
 #include "app/startup/RegisterDeviceTokenAction.h"
 #include "foundation/FakeReachability.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/Reachability.h"
 #include "server/Backend/DataManager.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/fakes/RecordingServices.h"
 #include "src/server/ScopedEnvironment.h"
@@ -60,8 +59,7 @@ protected:
         actions->registerAction<RegisterDeviceTokenAction>(RegisterDeviceTokenAction::kClassName);
         m_serverSession->objects().actions = actions;
         int loaded = 0;
-        auto token = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
+        m_net->reportFirstMetaData(StartupDone([&] { ++loaded; }));
         m_net->onDesync(false);
         ASSERT_TRUE(loop().runUntil([&] { return loaded == 1; }, 15));
         m_delegate = std::make_shared<TessalyAppDelegate>(TessalyAppDelegate::Parts {});

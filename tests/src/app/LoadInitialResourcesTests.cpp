@@ -1,12 +1,10 @@
 // The start-up phases against stub jobs on the manual clock: the order of the jobs, the progress
-// of each tick, the jobs started together, the end, and completions that arrive when no job
-// waits for one.
+// of each tick, the jobs started together, the end, and reports that come twice, early or late.
 
 #include "StartupFakes.h"
 #include "app/startup/LoadInitialResources.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupJobRunner.h"
 #include "support/ConsoleCapture.h"
 #include "support/ManualClockFixture.h"
 
@@ -27,24 +25,26 @@ protected:
     void SetUp() override
     {
         m_actions = std::make_shared<ActionManager>();
-        m_actions->registerAction<LoadInitialResources>(LoadInitialResources::kClassName);
+        m_actions->registerAction(LoadInitialResources::kClassName, [this] {
+            m_action = std::make_shared<LoadInitialResources>();
+            return m_action;
+        });
         m_serverSession.emplace(ServerSession::Parts { .actions = m_actions });
     }
     void TearDown() override { m_serverSession.reset(); }
 
     void start() { m_actions->executeActionId(100100, LoadInitialResources::kClassName, m_host, Value()); }
-    void complete() { NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded); }
-    // One tick, then the jobs it started (if any) complete, each once.
+    // The oldest started job that has not reported yet reports.
+    void complete() { m_host->jobs->completeNext(); }
+    // One tick, then the jobs it started (if any) report, each once.
     void tickAndComplete()
     {
-        const std::size_t before = m_host->jobs->jobs.size();
+        const std::size_t before = m_host->jobs->reports.size();
         advance(LoadInitialResources::kUpdateFrequency);
-        const auto& jobs = m_host->jobs->jobs;
-        for (std::size_t i = before; i < jobs.size(); ++i)
-            if (postsCompletion(jobs[i]))
-                complete();
+        for (std::size_t i = before; i < m_host->jobs->reports.size(); ++i)
+            complete();
     }
-    // The crash upload, the launch report and the views post nothing of their own.
+    // The crash upload, the launch report and the views report nothing of their own.
     static bool postsCompletion(const std::string& job)
     {
         return job != "crash" && job != "launch report" && job != "views";
@@ -59,6 +59,8 @@ protected:
 
     std::shared_ptr<StubStartupHost> m_host = std::make_shared<StubStartupHost>();
     std::shared_ptr<ActionManager> m_actions;
+    // The start-up the last start() made.
+    std::shared_ptr<LoadInitialResources> m_action;
     std::optional<ServerSession> m_serverSession;
 };
 
@@ -152,31 +154,40 @@ TEST_F(LoadInitialResourcesTests, AJobThatCompletesWhileItStartsIsCounted)
     EXPECT_EQ(m_host->completed.size(), 1u);
 }
 
-// A completion counts only in the phase that waits for it: a duplicate from the job just done and a
-// stray one before the next job starts are both ignored, so no job is skipped.
-TEST_F(LoadInitialResourcesTests, DuplicateAndStrayCompletionsSkipNoJob)
+// A report counts once: a second one from the job just done (its phase passed, the next job not yet
+// started) and one from a job done long before are both ignored and counted, so no job is skipped;
+// so are reports after the end.
+TEST_F(LoadInitialResourcesTests, DuplicateAndLateReportsSkipNoJob)
 {
     start();
     advance(LoadInitialResources::kUpdateFrequency); // phase 0 starts the configuration
     complete();
-    complete(); // duplicate: phase 2 waits for no job yet
+    m_host->jobs->reportOf("config"); // again: phase 2 waits for no job yet
     advance(LoadInitialResources::kUpdateFrequency); // phase 2 starts crash + bootstrap
     EXPECT_EQ(m_host->jobs->jobs, (std::vector<std::string> { "config", "crash", "bootstrap" }));
+    EXPECT_EQ(m_action->ignoredCompletions(), 1);
     complete();
-    // A stray post between two jobs.
-    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded, this);
+    // A late report between two jobs.
+    m_host->jobs->reportOf("config");
     advance(LoadInitialResources::kUpdateFrequency);
     EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
-    // No completion yet: the machine waits, pumping the stream, and starts nothing.
+    EXPECT_EQ(m_action->ignoredCompletions(), 2);
+    // No report yet, and the config's once more: the machine waits, pumping the stream, and starts nothing.
+    m_host->jobs->reportOf("config");
     const int pumps = m_host->jobs->pumps;
     advance(1);
     EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
     EXPECT_GT(m_host->jobs->pumps, pumps);
+    EXPECT_EQ(m_action->ignoredCompletions(), 3);
     for (int i = 0; i < 40 && m_host->completed.empty(); ++i) {
         complete();
         advance(LoadInitialResources::kUpdateFrequency);
     }
     EXPECT_EQ(m_host->jobs->jobs, kJobsWithUpgrades);
+    ASSERT_EQ(m_host->completed.size(), 1u);
+    m_host->jobs->reportOf("materials");
+    EXPECT_EQ(m_action->ignoredCompletions(), 4);
+    EXPECT_EQ(m_host->completed.size(), 1u);
 }
 
 TEST_F(LoadInitialResourcesTests, TheStreamIsPumpedFromPhaseFourOn)
@@ -265,6 +276,31 @@ TEST_F(LoadInitialResourcesTests, TheJobsAfterTheTextsStartTogetherAndTheViewsWa
         EXPECT_EQ(m_host->completed.size(), 1u);
         EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), (upgrades ? 30 : 28) / divisor);
     }
+}
+
+// A job started together with earlier ones that reports first is held: its phase passes as soon as
+// the phases before it have, and the views still wait for every job.
+TEST_F(LoadInitialResourcesTests, AJobStartedTogetherThatReportsFirstIsHeldUntilItsPhase)
+{
+    start();
+    for (int i = 0; i < 4; ++i)
+        tickAndComplete();
+    advance(LoadInitialResources::kUpdateFrequency);
+    ASSERT_EQ(m_host->jobs->jobs.back(), "materials");
+    m_host->jobs->reportOf("ab");
+    advance(LoadInitialResources::kUpdateFrequency);
+    EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), 9 / 29.0) << "the decorations' texts are still waited for";
+    for (const char* job :
+        { "decoration texts", "decorations", "stories", "friends", "newspaper", "quests", "gifts", "requests" })
+        m_host->jobs->reportOf(job);
+    advance(LoadInitialResources::kUpdateFrequency);
+    EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), 27 / 29.0) << "the A/B values' phase passed with the requests'";
+    EXPECT_TRUE(m_host->completed.empty());
+    m_host->jobs->reportOf("materials");
+    advance(LoadInitialResources::kUpdateFrequency);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "views");
+    EXPECT_EQ(m_host->completed.size(), 1u);
+    EXPECT_EQ(m_action->ignoredCompletions(), 0);
 }
 
 TEST_F(LoadInitialResourcesTests, TheAssetPipelineWaitsForTheWorldWithoutHoldingATick)

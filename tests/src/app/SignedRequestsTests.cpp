@@ -1,11 +1,10 @@
 #include "app/ServerRequestParameters.h"
 
-#include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "src/server/ScopedEnvironment.h"
 #include "support/ConsoleCapture.h"
@@ -51,8 +50,7 @@ protected:
         signing.emplace(ServerSession::Parts { .services = services });
         auto net = std::make_shared<NetController>();
         int loaded = 0;
-        auto token = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
+        net->reportFirstMetaData(StartupDone([&] { ++loaded; }));
         net->onDesync(false);
         EXPECT_TRUE(loop().runUntil([&] { return loaded == 1; }, 15));
         signing.reset();

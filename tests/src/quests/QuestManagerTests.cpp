@@ -1,6 +1,6 @@
 // The quest manager: merging, the refresh and its conclusions, the start-up load, the story
 // lookups and the developer cheats.
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/vo/CrystalStoryVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
@@ -136,22 +136,22 @@ TEST_F(QuestManagerTest, AConclusionWaitsForThePopupQueue)
     EXPECT_EQ(display->conclusions.size(), 1u);
 }
 
-TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndPostsOnce)
+TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndReportsOnce)
 {
     for (const bool empty : { false, true }) {
         QuestSession::release(questSession().objects().quests);
         manager()->setDisplay(display);
         manager()->setListener(display);
         display->iconRebuilds = 0;
-        PostedNames posted(StartupJobRunner::kInitialItemLoaded);
-        manager()->getAllAvailableQuests();
+        int reports = 0;
+        manager()->getAllAvailableQuests(StartupDone([&] { ++reports; }));
         auto call = heldCall("quest.getAllAvailableQuests");
         ASSERT_TRUE(call);
         EXPECT_EQ(call->arguments(), Value::array({ Value("u7") }));
         answer(call,
             { { "dataVO",
                 empty ? Value::array() : Value::array({ questValue("1", "a", "2", { { "1" } }, 1, "0", "1") }) } });
-        EXPECT_EQ(posted.names.size(), 1u);
+        EXPECT_EQ(reports, 1);
         EXPECT_EQ(manager()->questsDictionary.size(), empty ? 0u : 1u);
         EXPECT_EQ(display->iconRebuilds, 0);
         EXPECT_FALSE(manager()->refreash);
@@ -160,11 +160,11 @@ TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndPostsOnce)
 
 TEST_F(QuestManagerTest, AFailedStartupLoadShowsTheLoadingFailedPopup)
 {
-    PostedNames posted(StartupJobRunner::kInitialItemLoaded);
-    manager()->getAllAvailableQuests();
+    int reports = 0;
+    manager()->getAllAvailableQuests(StartupDone([&] { ++reports; }));
     answerError(heldCall("quest.getAllAvailableQuests"), 500, "notify");
     EXPECT_EQ(m_popups->count(RecordingPopupPresenter::Kind::LoadingFailed), 1u);
-    EXPECT_TRUE(posted.names.empty());
+    EXPECT_EQ(reports, 0);
 }
 
 TEST_F(QuestManagerTest, RegularQuestsSortByPriorityTextAndCrystalStoriesApart)

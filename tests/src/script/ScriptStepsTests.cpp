@@ -213,8 +213,8 @@ TEST_F(ScriptStepsTest, WaitsMoveTheClockOnlyAsFarAsNeeded)
     EXPECT_NE(outcome.message.find("within 1 s"), std::string::npos) << outcome.message;
 
     // A post that came during an earlier step is not missed.
-    NotificationCenter::defaultCenter().post("initial_item_loaded");
-    EXPECT_TRUE(run("advance 3\nwait notification initial_item_loaded within 0\n").ok());
+    NotificationCenter::defaultCenter().post("startup_world_ready");
+    EXPECT_TRUE(run("advance 3\nwait notification startup_world_ready within 0\n").ok());
 }
 
 // What a layout starts happens while the clock runs, as in the shown game, whose every frame lays

@@ -36,7 +36,7 @@ TEST_F(NetControllerTest, StartUpHoldsEarlyCallsAndSendsThemInOrderAfterTheMetaD
     runEcho(1, m_delegate, "test.first");
     EXPECT_EQ(m_net->heldCallCount(), 1u);
     EXPECT_TRUE(m_server.requests().empty());
-    m_net->onDesync(false);
+    startLogin();
     runEcho(2, m_delegate, "test.second");
     EXPECT_EQ(m_net->heldCallCount(), 2u);
     EXPECT_EQ(m_initialLoaded, 0);
@@ -394,7 +394,7 @@ TEST_F(NetControllerTest, NewerClientVersionDropsThatReplyAndEveryLaterOne)
 TEST_F(NetControllerTest, MetaDataFailingThreeTimesIsNotHeld)
 {
     m_server.addFault(DevServerHarness::fault("onStatus", NetController::kMetaDataCommand));
-    m_net->onDesync(false);
+    startLogin();
     ASSERT_TRUE(waitFor([&] { return !m_popups->popups().empty(); }));
     EXPECT_TRUE(settle());
     EXPECT_EQ(m_server.gatewayRequestsFor(NetController::kMetaDataCommand).size(), 3u);
@@ -444,7 +444,7 @@ TEST_F(NetControllerTest, ConfigurationFailuresShowThePopupAtOnce)
 {
     // An environment list that is not there.
     useBundle(Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", m_server.url("/cdn/none.plist") } }));
-    m_net->onDesync(false);
+    startLogin();
     EXPECT_EQ(m_popups->count(Kind::ServiceCallError), 1u);
     EXPECT_TRUE(m_server.gatewayRequests().empty());
 
@@ -456,7 +456,7 @@ TEST_F(NetControllerTest, ConfigurationFailuresShowThePopupAtOnce)
     loopback.setReply("/gw", test::LoopbackServer::Reply::text("<html>maintenance</html>"));
     useBundle(Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", loopback.url("/env.plist") } }));
     m_popups->clear();
-    m_net->onDesync(false);
+    startLogin();
     EXPECT_EQ(m_popups->count(Kind::ServiceCallError), 1u);
     EXPECT_EQ(m_net->runningCallCount(), 0u);
 

@@ -2,7 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/NetController/IResourceLoadDescriptor.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "src/server/DevServerHarness.h"
 #include "src/server/GatewayFixture.h"
 
@@ -32,12 +32,7 @@ public:
 // The gateway against the local game server: the bundle names it as the "local" environment.
 class NetworkFixture : public GatewayFixture {
 protected:
-    NetworkFixture()
-    {
-        useLocalBundle("com.tessaly.game", "1.2.5");
-        m_initialToken = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialLoaded; });
-    }
+    NetworkFixture() { useLocalBundle("com.tessaly.game", "1.2.5"); }
 
     void useLocalBundle(const std::string& bundleId, const std::string& version)
     {
@@ -51,11 +46,18 @@ protected:
         return loop().runUntil(predicate, seconds);
     }
 
+    // Start-up phase 0 as the start-up starts it: its report counts in m_initialLoaded.
+    void startLogin()
+    {
+        m_net->reportFirstMetaData(StartupDone([this] { ++m_initialLoaded; }));
+        m_net->onDesync(false);
+    }
+
     // Start-up phase 0 through the meta data.
     void startUp()
     {
         int before = m_initialLoaded;
-        m_net->onDesync(false);
+        startLogin();
         ASSERT_TRUE(waitFor([&] { return m_initialLoaded > before; }));
     }
 
@@ -97,7 +99,6 @@ protected:
     }
 
     DevServerHarness m_server;
-    ObserverToken m_initialToken;
     int m_initialLoaded = 0;
 };
 

@@ -210,7 +210,7 @@ TEST_F(ResendPolicyNetworkTest, TheHostedEnvironmentListIsASetting)
         m_popups->clear();
         m_server.clearLog();
         const int before = m_initialLoaded;
-        m_net->onDesync(false);
+        startLogin();
         if (hosted) {
             ASSERT_TRUE(waitFor([&] { return m_initialLoaded > before; }));
             EXPECT_TRUE(m_popups->popups().empty());

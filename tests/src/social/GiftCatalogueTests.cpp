@@ -12,7 +12,7 @@ namespace {
 class GiftCatalogue : public GiftFixture { };
 
 // Each reply refills only the lists it carries with entries, and the start-up's load ends with
-// one "initial_item_loaded" whatever the reply held.
+// one report to the start-up whatever the reply held.
 TEST_F(GiftCatalogue, AReplyRefillsTheListsItCarriesAndEndsTheStartUpLoad)
 {
     const Value three = Value::array({ gift(3, "c"), gift(1, "a"), gift(2, "b") });
@@ -34,7 +34,7 @@ TEST_F(GiftCatalogue, AReplyRefillsTheListsItCarriesAndEndsTheStartUpLoad)
         gifts()->updateLockedGiftsData(Value::array({ gift(8, "h", 12) }));
         loadedPosts = 0;
         HeldAction::started().clear();
-        gifts()->getAllGifts();
+        gifts()->getAllGifts(report());
         auto load = held(GetAllGiftsAction::kClassName);
         ASSERT_EQ(load.size(), 1u);
         EXPECT_EQ(load[0]->actionId(), GiftManager::kGetAllGiftsActionId);
@@ -50,7 +50,7 @@ TEST_F(GiftCatalogue, AReplyRefillsTheListsItCarriesAndEndsTheStartUpLoad)
 // at the next return to the foreground, which ends quietly.
 TEST_F(GiftCatalogue, AFailedLoadEndsTheStartUpAndIsAskedAgainInTheForeground)
 {
-    gifts()->getAllGifts();
+    gifts()->getAllGifts(report());
     auto first = held(GetAllGiftsAction::kClassName);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_FALSE(first[0]->fail(Value::dictionary({ { "errorVO", Value::dictionary() } })));

@@ -3,7 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "shell/IMainViewController.h"
 #include "social/GiftActions.h"
 #include "social/GiftManager.h"
@@ -22,7 +22,7 @@
 namespace tessaly::test {
 
 // A fresh gift manager (its social session the test's own) in a temporary home, its server calls
-// held; counts "initial_item_loaded".
+// held; counts the start-up load's reports.
 class GiftFixture : public ::testing::Test {
 protected:
     GiftFixture()
@@ -33,12 +33,9 @@ protected:
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
         m_serverSession.emplace(ServerSession::Parts { .actions = m_actions });
         HeldAction::started().clear();
-        m_loaded = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++loadedPosts; });
     }
     ~GiftFixture() override
     {
-        m_loaded = {};
         HeldAction::started().clear();
         m_serverSession.reset();
         m_social.reset();
@@ -79,13 +76,16 @@ protected:
 
     TempHome home;
     int loadedPosts = 0;
+    StartupDone report()
+    {
+        return StartupDone([this] { ++loadedPosts; });
+    }
     // The gift manager's session, ending with the test.
     std::optional<SocialSession> m_social;
 
 private:
     std::shared_ptr<ActionManager> m_actions;
     std::optional<ServerSession> m_serverSession;
-    ObserverToken m_loaded;
 };
 
 } // namespace tessaly::test

@@ -288,15 +288,20 @@ TEST_F(SocialManagerTests, FailuresGiveTheCountBackAndAreClaimed)
 TEST_F(SocialManagerTests, TheStartupFriendsLoadNeverLeavesTheStartupWaiting)
 {
     auto m = manager();
-    m->initializeAllFriends();
+    int reports = 0;
+    StartupDone report([&] { ++reports; });
+    m->initializeAllFriends(report);
     complete(0, friendsReply(2, 3));
     EXPECT_EQ(FriendModel::sharedInstance()->neighborList().size(), 2u);
     EXPECT_EQ(FriendModel::sharedInstance()->communityList().size(), 3u);
-    EXPECT_EQ(count("initial_item_loaded"), 1);
+    EXPECT_EQ(reports, 1);
+    // A late second answer reports nothing more.
+    m->executionCompletedWithActionId(started[0].id, friendsReply(2, 3));
+    EXPECT_EQ(reports, 1);
 
-    m->initializeAllFriends();
+    m->initializeAllFriends(report);
     EXPECT_TRUE(failAt(1, Value::dictionary()));
-    EXPECT_EQ(count("initial_item_loaded"), 2);
+    EXPECT_EQ(reports, 2);
     EXPECT_TRUE(m->friendsReloadOwed());
     EXPECT_TRUE(traced("start-up neighbour load failed"));
     NotificationCenter::defaultCenter().post("userDataUpdatedInEnteringForeground");

@@ -43,8 +43,10 @@ protected:
         UpgradeStageAction::kClassName, SendMaterialRequestAction::kClassName, HOGShopBuyItemDataAction::kClassName };
     static constexpr const char* kRecorded[]
         = { "LevelUpgradePopup", "UpgradeBuildingTooltipController", "MaterialGiftPopup", "GiftSentPopup" };
-    static constexpr const char* kWatched[] = { "inactivateIsoLayer", "activateIsoLayer", "initial_item_loaded",
-        "updateUpgradedBuilding", "updateTimeCrystalConstruction", "notificationMaterialGiftSent" };
+    static constexpr const char* kWatched[] = { "inactivateIsoLayer", "activateIsoLayer", "updateUpgradedBuilding",
+        "updateTimeCrystalConstruction", "notificationMaterialGiftSent" };
+    // Written into `posted` as the start-up load reports, among the watched notifications.
+    static constexpr const char* kStartupReport = "(start-up report)";
 
     UpgradeFixture()
     {
@@ -186,6 +188,10 @@ protected:
     std::shared_ptr<MuseumDecorationVO> building;
     std::shared_ptr<RecordingPartner> partner = std::make_shared<RecordingPartner>();
     std::vector<std::string> posted, sounds, streamed, preloaded;
+    StartupDone report()
+    {
+        return StartupDone([this] { posted.push_back(kStartupReport); });
+    }
     std::vector<ObserverToken> m_tokens;
     UpgradeBuildingPopUp::ArtPreloader m_previousPreloader;
 };

@@ -28,7 +28,7 @@ protected:
     // The start-up load, answered with `reply`.
     void load(const Value& reply)
     {
-        MaterialManager::sharedInstance()->getAllMaterials();
+        MaterialManager::sharedInstance()->getAllMaterials(report());
         auto action = held(GetMaterialsAction::kClassName);
         ASSERT_NE(action, nullptr);
         action->success(reply);
@@ -50,7 +50,7 @@ TEST_F(UpgradeTables, RowsAreKeyedByFootprintAndReadExactRowsBeforeAllRows)
     load(Value::dictionary(
         { { "dataVO", Value::dictionary({ { "upgrade_reqs", rows }, { "decoration_definitions", definitions } }) } }));
 
-    EXPECT_EQ(posted, (std::vector<std::string> { "initial_item_loaded" }));
+    EXPECT_EQ(posted, (std::vector<std::string> { kStartupReport }));
     EXPECT_EQ(materialsOf(game()->getUpgradeRequirements(7, 1, 2, "2x2")),
         (std::vector<std::string> { "1602:4", "1701:4", "1703:4", "1701:0", "1702:0" }));
     const std::pair<const char*, const char*> sizes[]
@@ -84,7 +84,7 @@ TEST_F(UpgradeTables, ANullOrEmptyAnswerEndsThePhaseAndKeepsTheTables)
         SCOPED_TRACE(c.name);
         posted.clear();
         load(c.reply);
-        EXPECT_EQ(posted, (std::vector<std::string> { "initial_item_loaded" }));
+        EXPECT_EQ(posted, (std::vector<std::string> { kStartupReport }));
         EXPECT_EQ(game()->getUpgradeRequirements(7, 1, 2, "2x2").size(), 1u);
         EXPECT_NE(game()->getDecorationWithDid(1602), nullptr);
     }
@@ -92,9 +92,9 @@ TEST_F(UpgradeTables, ANullOrEmptyAnswerEndsThePhaseAndKeepsTheTables)
 
 TEST_F(UpgradeTables, AFailedLoadEndsThePhaseEmptyAndIsAskedAgainOnTheForeground)
 {
-    MaterialManager::sharedInstance()->getAllMaterials();
+    MaterialManager::sharedInstance()->getAllMaterials(report());
     EXPECT_TRUE(held(GetMaterialsAction::kClassName)->fail(Value::dictionary())); // claimed
-    EXPECT_EQ(posted, (std::vector<std::string> { "initial_item_loaded" }));
+    EXPECT_EQ(posted, (std::vector<std::string> { kStartupReport }));
     EXPECT_TRUE(MaterialManager::sharedInstance()->materialsMissing());
     EXPECT_TRUE(game()->decorationUpgradeRequirementsDictionary().empty());
 
@@ -110,7 +110,7 @@ TEST_F(UpgradeTables, AFailedLoadEndsThePhaseEmptyAndIsAskedAgainOnTheForeground
         else
             EXPECT_TRUE(retry->fail(Value::dictionary()));
     }
-    EXPECT_EQ(posted, (std::vector<std::string> { "initial_item_loaded" }));
+    EXPECT_EQ(posted, (std::vector<std::string> { kStartupReport }));
     EXPECT_FALSE(MaterialManager::sharedInstance()->materialsMissing());
     EXPECT_EQ(game()->getUpgradeRequirements(7, 1, 2, "2x2").size(), 1u);
     // Loaded: the foreground asks nothing more.

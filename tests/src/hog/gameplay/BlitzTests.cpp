@@ -16,8 +16,6 @@
 namespace tessaly::test {
 namespace {
 
-constexpr const char* kEnded = HogBottomHudController::kBlitzGameEnded;
-
 // A panel that stands in for the social popup: it records the data it was opened with.
 class RecordedSocialPopUp : public BasePanel {
 public:
@@ -50,6 +48,8 @@ public:
 
 class BlitzTests : public GamePlayFixture {
 protected:
+    // The bottom bar's clock runs out.
+    void clockEnds() { manager()->scenes().signals().blitzClockEnded.emit(); }
     BlitzTests()
     {
         registerHogPopups(*m_views);
@@ -131,16 +131,15 @@ TEST_F(BlitzTests, StartAndCloseButtonsStartTheClockAndOnlyStartTouchesTheMusic)
         auto popup = blitz()->startPopUp();
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(popup->view()->superview(), m_views->hogLayer().get());
-        int initialized = 0;
-        NotificationCenter::defaultCenter().addObserver(
-            HogBottomHudController::kBlitzGameInitialize, nullptr, this, [&](const Notification&) { ++initialized; });
+        int started = 0;
+        auto heard = manager()->scenes().signals().blitzStarted.connect([&] { ++started; });
         music.clear();
         if (start)
             popup->startButtonPressed();
         else
             popup->closeButtonClicked();
-        NotificationCenter::defaultCenter().removeObserver(this);
-        EXPECT_EQ(initialized, 1);
+        heard.reset();
+        EXPECT_EQ(started, 1);
         EXPECT_EQ(popup->view()->superview(), nullptr);
         EXPECT_EQ(music,
             start ? (std::vector<std::string> { "unmuted", "track RororevuDedizuvozar" })
@@ -189,7 +188,7 @@ TEST_F(BlitzTests, TenFoundOfThirtyReachTheResultPanel)
         findFirstListed();
         advance(1.0);
     }
-    NotificationCenter::defaultCenter().post(kEnded);
+    clockEnds();
     advance(0.1);
     ASSERT_EQ(savesStarted(), 1);
     held("SceneProgressBlitzAction")->success(result(90, 15));
@@ -209,7 +208,7 @@ TEST_F(BlitzTests, OnlyTheRunningRoundHearsTheClock)
     manager()->hideHOGScene();
     EXPECT_TRUE(first.expired());
     play({ "vase_1", "cup_2" }, 5);
-    NotificationCenter::defaultCenter().post(kEnded);
+    clockEnds();
     advance(0.1);
     EXPECT_EQ(savesStarted(), 1);
 }
@@ -221,11 +220,11 @@ TEST_F(BlitzTests, AClockEndAfterTheListEndedIsIgnored)
     findFirstListed();
     findFirstListed();
     advance(1.0);
-    NotificationCenter::defaultCenter().post(kEnded);
+    clockEnds();
     EXPECT_FALSE(UIHOGScene::sharedInstance()->disableSceneTouch);
     advance(1.0);
     EXPECT_EQ(savesStarted(), 1);
-    NotificationCenter::defaultCenter().post(kEnded);
+    clockEnds();
     advance(5.0);
     EXPECT_EQ(savesStarted(), 1);
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "LevelUp"), 1);

@@ -242,9 +242,9 @@ TEST_F(SceneBarsTests, TheBlitzClockTicksWarnsEndsOnceAndRestarts)
     auto bar = bottom();
     bar->setHogBlitzMode();
     int ended = 0;
-    auto token = NotificationCenter::defaultCenter().observe(
-        HogBottomHudController::kBlitzGameEnded, nullptr, [&](const Notification&) { ++ended; });
-    NotificationCenter::defaultCenter().post(HogBottomHudController::kBlitzGameInitialize);
+    auto& signals = manager()->scenes().signals();
+    auto heard = signals.blitzClockEnded.connect([&] { ++ended; });
+    signals.blitzStarted.emit();
     advance(0);
     EXPECT_EQ(text(bar->_blitzTimerTxt), "60");
     auto tick = [&](int n) {
@@ -270,10 +270,10 @@ TEST_F(SceneBarsTests, TheBlitzClockTicksWarnsEndsOnceAndRestarts)
     EXPECT_EQ(ended, 1);
 
     // A second start while running counts from 60 again; a layout switch stops without ending.
-    NotificationCenter::defaultCenter().post(HogBottomHudController::kBlitzGameInitialize);
+    signals.blitzStarted.emit();
     advance(0);
     tick(10);
-    NotificationCenter::defaultCenter().post(HogBottomHudController::kBlitzGameInitialize);
+    signals.blitzStarted.emit();
     advance(0);
     tick(1);
     EXPECT_EQ(text(bar->_blitzTimerTxt), "59");

@@ -15,7 +15,7 @@
 #include "server/ServerSession.h"
 #include "server/actionInterface/Action.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -159,12 +159,9 @@ protected:
         m_serverSession->objects().services = services;
 
         freshManager();
-        m_initial = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
     }
     ~SceneStartFixture() override
     {
-        m_initial.reset();
         endSessions();
         HeldAction::started().clear();
         RecordedPopup::opened().clear();
@@ -275,7 +272,12 @@ protected:
 
     bool tutorial = false;
     bool pad = true;
-    int initialPosts = 0;
+    // A start-up load's report, counted in startupReports.
+    int startupReports = 0;
+    StartupDone report()
+    {
+        return StartupDone([this] { ++startupReports; });
+    }
     std::shared_ptr<RecordingGarden> garden = std::make_shared<RecordingGarden>();
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::vector<std::string> adsMade;
@@ -295,7 +297,6 @@ private:
     std::optional<SceneSession> m_scenes;
     std::optional<GardenSession> m_gardenSession;
     std::optional<ServerSession> m_serverSession;
-    ObserverToken m_initial;
 };
 
 } // namespace tessaly::test

@@ -14,7 +14,7 @@ class SceneStartLoadsTests : public SceneStartFixture { };
 
 struct Load {
     const char* name;
-    std::function<void(HOGManager&)> start;
+    std::function<void(HOGManager&, StartupDone)> start;
     const char* action;
     int id;
 };
@@ -22,41 +22,46 @@ struct Load {
 const std::vector<Load>& loads()
 {
     static const std::vector<Load> table = {
-        { "bootstrap", [](HOGManager& m) { m.loadBootstrapData(); }, "HOGLoadBootstrapDataAction", 1002 },
-        { "decoration texts", [](HOGManager& m) { m.loadDecorationTextManager(); }, "HOGGetDecorationTextManager",
-            1004 },
-        { "decorations", [](HOGManager& m) { m.loadDecorationData(); }, "ISOLoadDecorationDataAction", 1005 },
-        { "stories", [](HOGManager& m) { m.loadStoriesData(); }, "HOGLoadStoriesDataAction", 2000 },
-        { "requests", [](HOGManager& m) { m.loadRequestsData(); }, "RequestsGetAction", 1007 },
-        { "A/B values", [](HOGManager& m) { m.loadABTestData(); }, "ABTestDataLoadAction", 1009 },
+        { "bootstrap", [](HOGManager& m, StartupDone done) { m.loadBootstrapData(std::move(done)); },
+            "HOGLoadBootstrapDataAction", 1002 },
+        { "decoration texts", [](HOGManager& m, StartupDone done) { m.loadDecorationTextManager(std::move(done)); },
+            "HOGGetDecorationTextManager", 1004 },
+        { "decorations", [](HOGManager& m, StartupDone done) { m.loadDecorationData(std::move(done)); },
+            "ISOLoadDecorationDataAction", 1005 },
+        { "stories", [](HOGManager& m, StartupDone done) { m.loadStoriesData(std::move(done)); },
+            "HOGLoadStoriesDataAction", 2000 },
+        { "requests", [](HOGManager& m, StartupDone done) { m.loadRequestsData(std::move(done)); }, "RequestsGetAction",
+            1007 },
+        { "A/B values", [](HOGManager& m, StartupDone done) { m.loadABTestData(std::move(done)); },
+            "ABTestDataLoadAction", 1009 },
     };
     return table;
 }
 
-TEST_F(SceneStartLoadsTests, EachLoadRunsItsActionOnceUnderItsIdAndPostsOnceWhenItEnds)
+TEST_F(SceneStartLoadsTests, EachLoadRunsItsActionOnceUnderItsIdAndReportsOnceWhenItEnds)
 {
     for (const Load& load : loads()) {
         SCOPED_TRACE(load.name);
         HeldAction::started().clear();
-        initialPosts = 0;
-        load.start(*manager());
+        startupReports = 0;
+        load.start(*manager(), report());
         ASSERT_EQ(HeldAction::started().size(), 1u);
         auto action = lastStarted();
         EXPECT_EQ(action->name, load.action);
         EXPECT_EQ(action->actionId(), load.id);
-        EXPECT_EQ(initialPosts, 0);
+        EXPECT_EQ(startupReports, 0);
         action->success(Value());
-        EXPECT_EQ(initialPosts, 1);
+        EXPECT_EQ(startupReports, 1);
         // A late second answer from the same action changes nothing.
         action->success(Value());
-        EXPECT_EQ(initialPosts, 1);
+        EXPECT_EQ(startupReports, 1);
     }
     EXPECT_TRUE(m_popups->popups().empty());
 }
 
 TEST_F(SceneStartLoadsTests, TheRequestsInboxAsksForEveryType)
 {
-    manager()->loadRequestsData();
+    manager()->loadRequestsData(report());
     ASSERT_NE(lastStarted(), nullptr);
     EXPECT_EQ(lastStarted()->actionParameter()["type"], Value("-1"));
 }
@@ -71,15 +76,15 @@ TEST_F(SceneStartLoadsTests, AFailedLoadIsClaimedWithOneLoadingFailedPopupAndMov
         SCOPED_TRACE(load.name);
         freshManager();
         m_popups->clear();
-        initialPosts = 0;
-        load.start(*manager());
+        startupReports = 0;
+        load.start(*manager(), report());
         auto action = lastStarted();
         // Claimed: the gateway's own handling of the error's action never follows.
         EXPECT_TRUE(
             action->fail(Value::dictionary({ { "errorVO", Value::dictionary({ { "errAction", "ignore" } }) } })));
         EXPECT_EQ(m_popups->count(RecordingPopupPresenter::Kind::LoadingFailed), 1u);
         EXPECT_EQ(m_popups->popups().size(), 1u);
-        EXPECT_EQ(initialPosts, 0);
+        EXPECT_EQ(startupReports, 0);
     }
 }
 
@@ -109,7 +114,7 @@ TEST_F(SceneStartLoadsTests, TheAdWrapperIsMadeAfterTheABValuesOnlyWhenTheyAllow
             = Value::dictionary({ { "burstlyPubID", "pub-7" }, { "burstlyIpadPostGameInterstitialZoneId", "zone-pad" },
                 { "burstlyIphonePostGameInterstitialZoneId", "zone-phone" } });
         game()->abTest = c.abRecord.isNull() ? nullptr : ABTestVO::fromValue(c.abRecord);
-        manager()->loadABTestData();
+        manager()->loadABTestData(report());
         EXPECT_EQ(manager()->bm(), nullptr);
         lastStarted()->success(Value());
         EXPECT_EQ(adsMade, c.made);

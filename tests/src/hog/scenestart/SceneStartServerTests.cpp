@@ -4,7 +4,6 @@
 // without a crash.
 
 #include "hog/scene/HOGManager.h"
-#include "server/boot/StartupJobRunner.h"
 #include "server/missions/HOGModel.h"
 #include "support/GameRootFixture.h"
 
@@ -18,11 +17,6 @@ namespace {
 class SceneStartServerTests : public GameRootFixture {
 protected:
     void launch() { GameRootFixture::launch(false); }
-    void beforeLaunch() override
-    {
-        m_loaded = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
-    }
 
     std::vector<std::string> commandsAmong(const std::vector<std::string>& wanted)
     {
@@ -32,9 +26,6 @@ protected:
                 sent.push_back(command);
         return sent;
     }
-
-    ObserverToken m_loaded;
-    int initialPosts = 0;
 };
 
 const std::vector<std::string> kCoordinatorCommands

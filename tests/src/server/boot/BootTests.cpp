@@ -1,7 +1,7 @@
 // The start-up jobs of the gateway subsystem, in the order of the start-up phases, against the
 // local server with the demo content: the environment and meta data, the bootstrap record, the
 // asset catalogue (the texts stream through it), the text store, the decoration texts and the
-// stories. Each must end in exactly one "initial_item_loaded". Then the player buys a decoration.
+// stories. Each must report to the start-up exactly once. Then the player buys a decoration.
 
 #include "AssetManager/ResourceStreamManager.h"
 #include "foundation/FakeReachability.h"
@@ -16,7 +16,7 @@
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/boot/TextCache.h"
 #include "server/fakes/RecordingGameServices.h"
 #include "server/fakes/RecordingPopupPresenter.h"
@@ -105,13 +105,10 @@ protected:
             std::make_shared<SetStoryQuests>(), std::make_shared<RecordingScenePrefetcher>() };
 
         m_jobs = std::make_shared<HOGStartup>();
-        m_initialToken = NotificationCenter::defaultCenter().observe(StartupJobRunner::kInitialItemLoaded, nullptr,
-            [this](const Notification&) { m_finished.push_back(m_job); });
     }
 
     void TearDown() override
     {
-        m_initialToken.reset();
         m_net->cancelAllRequests();
         m_serverSession->objects().modelServices.reset();
         m_serverSession->objects().texts.reset();
@@ -134,12 +131,11 @@ protected:
         });
     }
 
-    // Starts one job and waits for its "initial_item_loaded".
-    void runJob(const std::string& name, const std::function<void()>& start)
+    // Starts one job, handing it its report, and waits for the report.
+    void runJob(const std::string& name, const std::function<void(StartupDone)>& start)
     {
-        m_job = name;
         const std::size_t before = m_finished.size();
-        start();
+        start(StartupDone([this, name] { m_finished.push_back(name); }));
         ASSERT_TRUE(tickUntil([&] { return m_finished.size() > before; }))
             << name << " never finished; popups: " << m_popups->popups().size() << "\n"
             << server().serverOutput();
@@ -152,19 +148,20 @@ protected:
     // garden's building definitions, belongs to the garden subsystem).
     void startUp()
     {
-        runJob("environment and meta data", [&] {
+        runJob("environment and meta data", [&](StartupDone done) {
             m_net->setBackEndServiceManager(m_data);
+            m_net->reportFirstMetaData(std::move(done));
             m_net->onDesync(false);
         });
-        runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
-        runJob("asset catalogue", [&] {
+        runJob("bootstrap", [&](StartupDone done) { m_jobs->loadBootstrapData(std::move(done)); });
+        runJob("asset catalogue", [&](StartupDone done) {
             m_stream = std::make_shared<ResourceStreamManager>();
             m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
-            m_stream->initialize();
+            m_stream->initialize(std::move(done));
         });
-        runJob("texts", [&] { UITextManager::getSharedInstance()->initialize(); });
-        runJob("decoration texts", [&] { m_jobs->loadDecorationTextManager(); });
-        runJob("stories", [&] { m_jobs->loadStoriesData(); });
+        runJob("texts", [&](StartupDone done) { UITextManager::getSharedInstance()->initialize(std::move(done)); });
+        runJob("decoration texts", [&](StartupDone done) { m_jobs->loadDecorationTextManager(std::move(done)); });
+        runJob("stories", [&](StartupDone done) { m_jobs->loadStoriesData(std::move(done)); });
         // A while longer: no job may report twice.
         advance(1);
         tickUntil([] { return false; }, 0.3);
@@ -173,11 +170,12 @@ protected:
     // The start-up jobs up to the bootstrap: the player's record is then in the models.
     void startUpToTheBootstrap()
     {
-        runJob("environment and meta data", [&] {
+        runJob("environment and meta data", [&](StartupDone done) {
             m_net->setBackEndServiceManager(m_data);
+            m_net->reportFirstMetaData(std::move(done));
             m_net->onDesync(false);
         });
-        runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
+        runJob("bootstrap", [&](StartupDone done) { m_jobs->loadBootstrapData(std::move(done)); });
     }
 
     // The demo bootstrap reply with the game rules' text version set to `version`.
@@ -220,14 +218,12 @@ protected:
     std::shared_ptr<DataManager> m_data;
     std::shared_ptr<ResourceStreamManager> m_stream;
     std::shared_ptr<HOGStartup> m_jobs;
-    std::vector<std::string> m_finished; // the job running at each "initial_item_loaded"
-    std::string m_job;
+    std::vector<std::string> m_finished; // the job of each report, in the order they came
 
 private:
     ProgramSettings::Snapshot m_settings;
     std::shared_ptr<Reachability> m_previousReachability;
     std::optional<ServerSession> m_serverSession;
-    ObserverToken m_initialToken;
 };
 
 TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
@@ -354,8 +350,9 @@ TEST_F(BootTests, ThePurchaseWhoseReplyIsCutIsSentOnceAndTheServersSilverFollows
 
 TEST_F(BootTests, TheBootstrapKeepsOrDiscardsTheCachedTextsByTheirVersion)
 {
-    runJob("environment and meta data", [&] {
+    runJob("environment and meta data", [&](StartupDone done) {
         m_net->setBackEndServiceManager(m_data);
+        m_net->reportFirstMetaData(std::move(done));
         m_net->onDesync(false);
     });
     const TextCache cache = TextCache::current();
@@ -387,7 +384,7 @@ TEST_F(BootTests, TheBootstrapKeepsOrDiscardsTheCachedTextsByTheirVersion)
         useTextVersion(step.version);
         if (HasFatalFailure())
             return;
-        runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
+        runJob("bootstrap", [&](StartupDone done) { m_jobs->loadBootstrapData(std::move(done)); });
         if (HasFatalFailure())
             return;
         EXPECT_EQ(game()->gameRules->xmlVersion, step.version);

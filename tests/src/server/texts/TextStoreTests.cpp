@@ -10,7 +10,7 @@
 #include "support/ConsoleCapture.h"
 
 #include "DemoTexts.h"
-#include "server/boot/StartupJobRunner.h"
+#include "server/boot/StartupDone.h"
 #include "server/modelInterface/Utils.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,6 @@ protected:
         ProgramSettings::setLanguageFolder("zh_cn/");
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
         m_serverSession->objects().texts = std::make_shared<UITextManager>();
-        m_loaded = NotificationCenter::defaultCenter().observe(
-            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialLoaded; });
     }
     ~TextStoreTests() override { m_serverSession->objects().texts.reset(); }
 
@@ -71,7 +69,7 @@ protected:
     // content of "root"); the others get an empty document; `failing` fail.
     void loadAll(const std::map<std::string, std::string>& files, const std::set<std::string>& failing = {})
     {
-        store()->initialize();
+        store()->initialize(report());
         for (const std::string& file : UITextManager::fileNames()) {
             if (failing.count(file)) {
                 EXPECT_EQ(m_stream->fail(key(file)), 1u) << file;
@@ -86,13 +84,17 @@ protected:
     ConsoleCapture m_console;
     std::shared_ptr<RecordingResourceStream> m_stream;
     std::shared_ptr<RecordingPopupPresenter> m_popups;
-    ObserverToken m_loaded;
+    // The initial load's reports to the start-up.
     int initialLoaded = 0;
+    StartupDone report()
+    {
+        return StartupDone([this] { ++initialLoaded; });
+    }
 };
 
 TEST_F(TextStoreTests, AllFifteenFilesAreAskedForAtOnceInTheLanguageFolder)
 {
-    store()->initialize();
+    store()->initialize(report());
     ASSERT_EQ(m_stream->requests().size(), 15u);
     for (std::size_t i = 0; i < 15; ++i) {
         EXPECT_EQ(m_stream->requests()[i].key, key(UITextManager::fileNames()[i]));
@@ -101,7 +103,7 @@ TEST_F(TextStoreTests, AllFifteenFilesAreAskedForAtOnceInTheLanguageFolder)
     }
     EXPECT_TRUE(store()->isInitialized());
     EXPECT_FALSE(store()->isPopulated());
-    store()->initialize(); // a second start asks for nothing more
+    store()->initialize(report()); // a second start asks for nothing more
     EXPECT_EQ(m_stream->requests().size(), 15u);
 }
 
@@ -239,7 +241,7 @@ TEST_F(TextStoreTests, OneFailedFileShowsOnePopupAndTheLoadStillCompletesOnce)
 TEST_F(TextStoreTests, WithoutAStreamManagerEveryFileFailsOnTheNextTurnWithOnePopup)
 {
     m_serverSession->objects().modelServices = ModelServices {};
-    store()->initialize();
+    store()->initialize(report());
     EXPECT_EQ(initialLoaded, 0); // never inside the request
     advance(0.05);
     EXPECT_EQ(initialLoaded, 1);
@@ -330,7 +332,7 @@ TEST_F(TextStoreTests, MissionItemTextsTellTheirDelegateWhetherTheyLoaded)
 
 TEST_F(TextStoreTests, AStoreThatGoesAwayWithdrawsItsCallbacks)
 {
-    store()->initialize();
+    store()->initialize(report());
     store()->downloadMissionItemsText("mission_lotus_evening", std::make_shared<RecordingItemsDelegate>());
     m_stream->deliver(key("text_manager_ui.xml"), bytesOf(document("")));
     m_serverSession->objects().texts = nullptr; // the last reference
@@ -381,7 +383,7 @@ TEST_F(TextStoreTests, TheDemoTextsGiveEachEditionItsOwnForms)
         SCOPED_TRACE(testing::Message() << c.folder << " " << c.expected);
         ProgramSettings::setLanguageFolder(c.folder);
         m_serverSession->objects().texts = std::make_shared<UITextManager>();
-        store()->initialize();
+        store()->initialize(report());
         for (const std::string& file : UITextManager::fileNames()) {
             const std::string category = file.substr(std::string("text_manager_").size(),
                 file.size() - std::string("text_manager_").size() - std::string(".xml").size());

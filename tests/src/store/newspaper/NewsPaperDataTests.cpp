@@ -1,7 +1,6 @@
 #include "NewsPaperFixture.h"
 
 #include "amf/KeyedDecoder.h"
-#include "server/boot/StartupJobRunner.h"
 #include "server/vo/MissionVO.h"
 #include "shell/IMainViewController.h"
 #include "store/GetNewsPaperDataAction.h"
@@ -30,19 +29,18 @@ TEST(NewsPaperRecords, DayAndFeaturedItemAreReadByKey)
     EXPECT_EQ(item.mission(), item.mission()) << "decoded once, shared by every reader";
 }
 
-// "initial_item_loaded" goes out before the records are read, the days land under their own ids,
+// The start-up hears of the load before the records are read, the days land under their own ids,
 // and a day missing under its key is skipped rather than stored empty.
 TEST_F(NewsPaperData, TheStartUpGoesOnFirstAndDaysLandUnderTheirOwnIds)
 {
     std::size_t daysWhenPosted = 99;
-    auto seen = NotificationCenter::defaultCenter().observe(StartupJobRunner::kInitialItemLoaded, nullptr,
-        [&](const Notification&) { daysWhenPosted = newsManager()->dailyBonusDict().size(); });
+    onReport = [&] { daysWhenPosted = newsManager()->dailyBonusDict().size(); };
     // Five entries keyed "1" to "5"; the one under "2" describes day 3, and "4" is missing.
     const Value days = Value::dictionary(
         { { "1", day(1, 100) }, { "2", day(3, 300) }, { "3", day(2, 200) }, { "5", day(5, 1) }, { "6", day(4, 400) } });
     loadWith(replyOf(days, Value()));
     EXPECT_EQ(daysWhenPosted, 0u);
-    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1);
+    EXPECT_EQ(startupReports, 1);
     const auto& dict = newsManager()->dailyBonusDict();
     // A record of five entries is read under "1" to "5": "4" is missing, "6" is past its count.
     EXPECT_EQ(dict.size(), 4u);
@@ -157,13 +155,12 @@ TEST_F(NewsPaperData, LaunchingTwiceLeavesOneNewspaper)
 TEST_F(NewsPaperData, AFailedLoadLetsTheGameStartAndIsAskedAgainInTheForeground)
 {
     loadNewsTexts({ "gold", "send_gift", "send_gift" });
-    posted->clear(); // the text store's own start-up post
-    newsManager()->loadNewsPaperData();
+    newsManager()->loadNewsPaperData(report());
     auto load = held(GetNewsPaperDataAction::kClassName);
     ASSERT_TRUE(load);
     EXPECT_TRUE(load->fail(Value::dictionary({ { "errorVO", Value::dictionary({ { "action", "notify" } }) } })))
         << "claimed: the error never ends the game";
-    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1);
+    EXPECT_EQ(startupReports, 1);
     EXPECT_TRUE(newsManager()->dailyBonusDict().empty());
     EXPECT_FALSE(openPopup()) << "no newspaper without its data";
 
@@ -172,13 +169,13 @@ TEST_F(NewsPaperData, AFailedLoadLetsTheGameStartAndIsAskedAgainInTheForeground)
     ASSERT_TRUE(again);
     EXPECT_EQ(newsManager()->loadsSent(), 2);
     again->fail(Value::dictionary({}));
-    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1) << "the start-up hears of it once";
+    EXPECT_EQ(startupReports, 1) << "the start-up hears of it once";
 
     NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     auto third = held(GetNewsPaperDataAction::kClassName);
     ASSERT_TRUE(third);
     third->success(replyOf(Value::dictionary({ { "1", day(1, 100) } }), Value()));
-    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1);
+    EXPECT_EQ(startupReports, 1);
     EXPECT_EQ(newsManager()->dailyBonusDict().size(), 1u);
     EXPECT_TRUE(openPopup());
     NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);

@@ -24,6 +24,7 @@
 #include "support/HeldAction.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ protected:
     // The start-up load, answered with the reply.
     void loadWith(const Value& reply)
     {
-        newsManager()->loadNewsPaperData();
+        newsManager()->loadNewsPaperData(report());
         auto load = held(GetNewsPaperDataAction::kClassName);
         ASSERT_TRUE(load);
         load->success(reply);
@@ -183,6 +184,17 @@ protected:
     std::shared_ptr<RecordingResourceStream> m_stream = std::make_shared<RecordingResourceStream>();
     std::vector<std::string> streamed;
     std::shared_ptr<std::vector<std::string>> posted;
+    // The start-up load's reports; `onReport` runs in each.
+    int startupReports = 0;
+    std::function<void()> onReport;
+    StartupDone report()
+    {
+        return StartupDone([this] {
+            ++startupReports;
+            if (onReport)
+                onReport();
+        });
+    }
 
     StoreSession& storeSession() { return *m_store; }
 

@@ -249,12 +249,12 @@ TEST_F(PromotionTests, AdsAFailedABLoadLetsTheGameStartWithoutAdsAndIsAskedAgain
     game()->burstlyParameters
         = Value::dictionary({ { "burstlyPubID", "pub-7" }, { "burstlyIpadPostGameInterstitialZoneId", "zone-pad" },
             { "burstlyIphonePostGameInterstitialZoneId", "zone-phone" } });
-    manager()->loadABTestData();
+    manager()->loadABTestData(report());
     auto first = lastStarted();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->fail(Value::dictionary({ { "errorVO", Value::dictionary({ { "errAction", "notify" } }) } })));
     // The start-up moves on, with no popup and no ads.
-    EXPECT_EQ(initialPosts, 1);
+    EXPECT_EQ(startupReports, 1);
     EXPECT_TRUE(m_popups->popups().empty());
     EXPECT_EQ(game()->abTest, nullptr);
     EXPECT_EQ(manager()->bm(), nullptr);
@@ -268,7 +268,7 @@ TEST_F(PromotionTests, AdsAFailedABLoadLetsTheGameStartWithoutAdsAndIsAskedAgain
     EXPECT_EQ(again->actionId(), HOGManager::kABTestActionId);
     game()->abTest = ABTestVO::fromValue(Value::dictionary({ { "showFullScreenAd", true } }));
     again->success(Value());
-    EXPECT_EQ(initialPosts, 1);
+    EXPECT_EQ(startupReports, 1);
     EXPECT_EQ(adsMade, std::vector<std::string> { "pub-7 zone-pad" });
     // Loaded once, never asked again.
     NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
@@ -277,12 +277,12 @@ TEST_F(PromotionTests, AdsAFailedABLoadLetsTheGameStartWithoutAdsAndIsAskedAgain
 
 TEST_F(PromotionTests, AdsAnABLoadFailingAgainOnTheWayBackWaitsForTheNextReturn)
 {
-    manager()->loadABTestData();
+    manager()->loadABTestData(report());
     lastStarted()->fail(Value());
     NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     ASSERT_EQ(HeldAction::started().size(), 2u);
     EXPECT_TRUE(lastStarted()->fail(Value()));
-    EXPECT_EQ(initialPosts, 1);
+    EXPECT_EQ(startupReports, 1);
     EXPECT_TRUE(m_popups->popups().empty());
     NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     EXPECT_EQ(HeldAction::started().size(), 3u);
