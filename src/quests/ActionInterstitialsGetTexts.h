@@ -26,10 +26,10 @@ public:
 
     // Which dialogue: the quest's action, before or after its scene ("kind"), and where it stands.
     struct Args {
-        std::string questActionName;
-        std::string kind;
-        std::string questId;
-        std::string actionSortOrder;
+        std::string questActionName {};
+        std::string kind {};
+        std::string questId {};
+        std::string actionSortOrder {};
     };
     ActionInterstitialsGetTexts();
     explicit ActionInterstitialsGetTexts(const Args& args);

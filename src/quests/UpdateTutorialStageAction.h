@@ -18,7 +18,7 @@ public:
     static constexpr const char* kStageKey = "stage";
 
     struct Args {
-        std::string stage;
+        std::string stage {};
     };
     UpdateTutorialStageAction() = default;
     explicit UpdateTutorialStageAction(const Args& args);

@@ -28,8 +28,8 @@ public:
 
     // The neighbours' user ids and the gift, wrapped as it travels.
     struct Args {
-        Value neighbours;
-        Value gift;
+        Value neighbours {};
+        Value gift {};
     };
     SendGiftAction() = default;
     explicit SendGiftAction(Args args);

@@ -24,7 +24,7 @@ public:
 
     // The player's ids by network type.
     struct Args {
-        Value idArrays;
+        Value idArrays {};
     };
     GetAppFriendsAction() = default;
     explicit GetAppFriendsAction(Args args);
@@ -46,8 +46,8 @@ public:
 
     // The ids already playing and, by network type, the ids to invite.
     struct Args {
-        Value ids;
-        Value typeIds;
+        Value ids {};
+        Value typeIds {};
     };
     SocialRequestSend() = default;
     explicit SocialRequestSend(Args args);
@@ -89,7 +89,7 @@ public:
     static constexpr const char* kReplyPlayIdKey = "playid";
 
     struct Args {
-        std::string playId;
+        std::string playId {};
     };
     SocialRequestSendWithPlayID() = default;
     explicit SocialRequestSendWithPlayID(const Args& args);
@@ -179,7 +179,7 @@ public:
     static constexpr const char* kNewPlayIdKey = "newPlayID";
 
     struct Args {
-        std::string newPlayId;
+        std::string newPlayId {};
     };
     ChangePlayIDAction() = default;
     explicit ChangePlayIDAction(const Args& args);
@@ -199,8 +199,8 @@ public:
     static constexpr const char* kNetworkTypeKey = "SET_NETWORK_TYPE";
 
     struct Args {
-        std::string networkId;
-        std::string networkType;
+        std::string networkId {};
+        std::string networkType {};
     };
     ChangeNetworkAction() = default;
     explicit ChangeNetworkAction(const Args& args);
@@ -264,8 +264,8 @@ public:
     static constexpr const char* kNetworkTypeKey = ChangeNetworkAction::kNetworkTypeKey;
 
     struct Args {
-        std::string networkId;
-        std::string networkType;
+        std::string networkId {};
+        std::string networkType {};
     };
     AddNetworkAction() = default;
     explicit AddNetworkAction(const Args& args);

@@ -18,7 +18,7 @@ public:
     static constexpr const char* kReceiptParameter = "recipt";
 
     struct Args {
-        std::string receipt;
+        std::string receipt {};
     };
     explicit AppStorePurchaseAction(const Args& args);
 

@@ -20,7 +20,7 @@ public:
 
     // The day to collect; none collects the player's next day.
     struct Args {
-        std::optional<std::string> dayCount;
+        std::optional<std::string> dayCount {};
     };
     DailyBonusCountAction() = default;
     explicit DailyBonusCountAction(const Args& args);

@@ -43,9 +43,9 @@ public:
     static constexpr const char* kMoneyCharged = "money_charged";
 
     struct Args {
-        std::string mdid;
-        std::string toStage;
-        std::string moneyCharged;
+        std::string mdid {};
+        std::string toStage {};
+        std::string moneyCharged {};
     };
     explicit UpgradeStageAction(const Args& args);
 
@@ -63,8 +63,8 @@ public:
 
     // The two lists as the gift page holds them.
     struct Args {
-        Value gifts;
-        Value neighbours;
+        Value gifts {};
+        Value neighbours {};
     };
     explicit SendMaterialRequestAction(Args args);
 

@@ -20,8 +20,8 @@ public:
     static constexpr int kSavedTutorialStep = 3;
 
     struct Args {
-        std::string gardenName;
-        std::string avatarId;
+        std::string gardenName {};
+        std::string avatarId {};
     };
     SetGardenInfoAction() = default;
     explicit SetGardenInfoAction(const Args& args);

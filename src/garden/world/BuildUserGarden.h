@@ -23,8 +23,8 @@ public:
     using Definitions = std::map<std::string, std::vector<std::shared_ptr<DecorationVO>>>;
 
     struct Args {
-        Placed placed;
-        Definitions definitions;
+        Placed placed {};
+        Definitions definitions {};
     };
     BuildUserGarden() = default;
     explicit BuildUserGarden(const Args& args) { m_actionParameter = parametersFor(args.placed, args.definitions); }

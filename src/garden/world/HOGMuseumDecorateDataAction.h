@@ -19,8 +19,8 @@ public:
 
     // The batch as it travels (a wrapped MuseumConfigUpdateVO); no player sends a null user.
     struct Args {
-        Value batch;
-        std::optional<std::string> userId;
+        Value batch {};
+        std::optional<std::string> userId {};
     };
     explicit HOGMuseumDecorateDataAction(Args args);
     static constexpr const char* kSuccessLog = "Successfull";

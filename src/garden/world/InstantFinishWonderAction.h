@@ -19,8 +19,8 @@ public:
 
     // The stage as the wonder's definition holds it.
     struct Args {
-        std::string mdid;
-        Value stage;
+        std::string mdid {};
+        Value stage {};
     };
     explicit InstantFinishWonderAction(Args args);
 

@@ -19,7 +19,7 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::MuseumUpgradeDecoration);
 
     struct Args {
-        std::vector<std::string> mdids;
+        std::vector<std::string> mdids {};
         bool finishNow = false; // bought before its time
     };
     MuseumUpgradeDecoration() = default;

@@ -21,9 +21,9 @@ public:
     struct Args {
         // The neighbour challenged and the question put.
         std::int32_t uid = 0;
-        std::string message;
+        std::string message {};
         // The row's button, marked when the challenge goes out.
-        std::weak_ptr<Button> rowButton;
+        std::weak_ptr<Button> rowButton {};
     };
 
     ChallengePopUp();

@@ -40,7 +40,7 @@ public:
     struct Args {
         // The round's tally and the progress record the server answered.
         std::int32_t found = 0, total = 0;
-        std::shared_ptr<ProgressStatusVO> progress;
+        std::shared_ptr<ProgressStatusVO> progress {};
     };
 
     FinalScorePanelBlitz();

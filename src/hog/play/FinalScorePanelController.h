@@ -47,7 +47,7 @@ public:
 
     struct Args {
         // The scene's progress record the server answered; none gives a panel of zeros.
-        std::shared_ptr<ProgressStatusVO> progress;
+        std::shared_ptr<ProgressStatusVO> progress {};
     };
 
     FinalScorePanelController();

@@ -17,7 +17,7 @@ public:
 
     // The scene's hint record, encoded as it is sent.
     struct Args {
-        Value record;
+        Value record {};
     };
     HogSceneUpdateHintUsedAction() = default;
     explicit HogSceneUpdateHintUsedAction(Args args)

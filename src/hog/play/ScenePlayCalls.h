@@ -15,8 +15,8 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::StartSceneStart);
 
     struct Args {
-        std::string sceneId;
-        std::string missionId;
+        std::string sceneId {};
+        std::string missionId {};
     };
     HOGStartSceneAction() = default;
     explicit HOGStartSceneAction(const Args& args);
@@ -45,7 +45,7 @@ public:
     static constexpr const char* kCommand = commandName(ServerCommand::SceneProgressAbortScene);
 
     struct Args {
-        std::string mid;
+        std::string mid {};
     };
     AbortSceneAction() = default;
     explicit AbortSceneAction(const Args& args);

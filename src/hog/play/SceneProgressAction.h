@@ -20,7 +20,7 @@ public:
 
     // The play mode's progress record, as it is sent.
     struct Args {
-        Value record;
+        Value record {};
     };
     SceneProgressAction() = default;
     explicit SceneProgressAction(Args args)

@@ -18,8 +18,8 @@ public:
 
     // The round's progress record and the friend whose scene it was.
     struct Args {
-        Value record;
-        std::string friendId;
+        Value record {};
+        std::string friendId {};
     };
     SceneProgressBlitzAction() = default;
     explicit SceneProgressBlitzAction(Args args);

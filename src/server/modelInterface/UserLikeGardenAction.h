@@ -19,7 +19,7 @@ public:
 
     // The neighbour whose garden is liked; none sends a null.
     struct Args {
-        std::optional<std::string> visitor;
+        std::optional<std::string> visitor {};
     };
     UserLikeGardenAction() = default;
     explicit UserLikeGardenAction(const Args& args);

@@ -23,15 +23,15 @@ public:
 
     // What a purchase names; a field left empty sends its default (the members below).
     struct Args {
-        std::optional<PurchaseKind> kind;
-        std::optional<std::string> itemId;
-        std::optional<std::string> quantity;
-        std::optional<std::string> locX;
-        std::optional<std::string> locY;
-        std::optional<std::string> source;
-        std::optional<std::string> sourceMission;
-        std::optional<SpendingKind> spending; // "consumeType" of the partner report
-        std::optional<std::string> ybl;
+        std::optional<PurchaseKind> kind {};
+        std::optional<std::string> itemId {};
+        std::optional<std::string> quantity {};
+        std::optional<std::string> locX {};
+        std::optional<std::string> locY {};
+        std::optional<std::string> source {};
+        std::optional<std::string> sourceMission {};
+        std::optional<SpendingKind> spending {}; // "consumeType" of the partner report
+        std::optional<std::string> ybl {};
     };
     HOGShopBuyItemDataAction() = default;
     explicit HOGShopBuyItemDataAction(const Args& args);

@@ -19,7 +19,7 @@ public:
 
     struct Args {
         PurchaseKind kind = PurchaseKind::Building;
-        std::string itemId; // the placed building's mdid
+        std::string itemId {}; // the placed building's mdid
     };
     HOGShopSellItemDataAction() = default;
     explicit HOGShopSellItemDataAction(const Args& args);

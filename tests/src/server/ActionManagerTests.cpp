@@ -23,7 +23,7 @@ public:
     static constexpr const char* kClassName = "TypedAction";
     struct Args {
         int n = 0;
-        std::string label;
+        std::string label {};
     };
     explicit TypedAction(Args args)
     {
